@@ -1,0 +1,7 @@
+#include "game/wheel.h"
+
+#include "shell/program.h"
+
+namespace spin {
+void GameStartFlourish(Program& program) {}
+}  // namespace spin

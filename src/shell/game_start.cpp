@@ -1,0 +1,52 @@
+// The setting-up sequence that opens every game, and the program's exit.
+#include "game/game_screen.h"
+#include "game/wheel.h"
+#include "shell/program.h"
+#include "shell/steps.h"
+
+namespace spin {
+
+Phase StepGameStart(Program& p) {
+  Console& con = p.con;
+  con.SetScreenMode(ScreenMode::Graphics);
+  con.Cls();
+  con.Color(6);
+  con.Locate(6, 33);
+  con.Print("Setting up...");
+  con.Locate(13, 32);
+  con.PrintLine("SPINWORD V.1.70");
+  con.Present();
+  con.Pause(3);
+  p.sound.Play("MB");
+  std::error_code ec;
+  if (!std::filesystem::exists(p.PuzzlePath(), ec)) {
+    con.SetScreenMode(ScreenMode::Text);
+    con.PrintLine();
+    con.PrintLine("SPINWORD.DAT file not found to run this program.");
+    return Phase::End;  // nothing else is restored
+  }
+  if (std::string error = p.puzzles.Open(p.PuzzlePath()); !error.empty()) {
+    con.SetScreenMode(ScreenMode::Text);
+    con.PrintLine();
+    con.PrintLine(error);
+    p.exitStatus = 1;
+    return Phase::End;
+  }
+  p.puzzleCount = p.puzzles.CountPuzzles();
+  PrepareGameScreen(p);
+  GameStartFlourish(p);
+  if (p.game.SoundOn()) p.sound.Play(p.game.dingTune);
+  return Phase::RoundSetup;
+}
+
+Phase StepProgramExit(Program& p) {
+  Console& con = p.con;
+  con.SetScreenMode(ScreenMode::Text);
+  p.gfx.ResetPalette();
+  con.Color(7, 0);
+  con.Cls();
+  con.SetShiftState(static_cast<uint8_t>(p.game.savedShiftFlags));
+  return Phase::End;
+}
+
+}  // namespace spin

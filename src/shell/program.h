@@ -1,0 +1,66 @@
+// The program: the machine, its services, the shared state, and the loop that
+// runs the phases.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "data/puzzle_file.h"
+#include "editor/editor_state.h"
+#include "game/wheel.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/sound.h"
+#include "shell/game_state.h"
+#include "shell/phase.h"
+
+namespace spin {
+
+struct Program;
+
+// A key event's handler: returns a phase to continue there and abandon what
+// was interrupted, or nothing to resume the interrupted loop.
+using KeyHandler = std::function<std::optional<Phase>(Program&)>;
+
+struct Program {
+  Program(Host& host, std::filesystem::path dataDir);
+
+  Machine machine;
+  Host& host;
+  Console con;
+  Graphics gfx;
+  Sound sound;
+  GameState game;
+  PuzzleFile puzzles;
+  int16_t puzzleCount = 0;
+  Wheel wheel;
+  EditorState editor;
+  std::filesystem::path dir;  // where SPINWORD.DAT and CHAMP.DAT live
+  Phase phase = Phase::ProgramStart;
+  int exitStatus = 0;
+
+  // Attach a handler to key event 1-25.
+  void AttachHandler(int event, KeyHandler handler);
+  // A step boundary: start the handler of a pending key event. Returns the
+  // phase to go to when a handler abandons the interrupted work.
+  std::optional<Phase> ServeEvents();
+
+  std::filesystem::path PuzzlePath() const { return dir / "SPINWORD.DAT"; }
+  std::filesystem::path ChampionsPath() const { return dir / "CHAMP.DAT"; }
+
+ private:
+  std::array<KeyHandler, kTrapCount + 1> handlers_;
+};
+
+// One step of a phase.
+Phase Step(Program& program, Phase phase);
+
+// Runs the phases from program start until the program ends (or `until` is
+// entered). Returns the exit status.
+int Run(Program& program, std::optional<Phase> until = std::nullopt);
+
+}  // namespace spin
