@@ -1,0 +1,51 @@
+#include "platform/render.h"
+
+#include <algorithm>
+
+#include "platform/font.h"
+
+namespace spin {
+
+RgbImage RenderScreen(const Screen& s, bool cursorOn) {
+  RgbImage img;
+  img.width = kPixelWidth;
+  img.height = s.mode == ScreenMode::Text ? kTextRows * kCellHeight : kPixelHeight;
+  img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
+  uint8_t lut[16][3];
+  for (int i = 0; i < 16; ++i) {
+    PackedColor c = s.palette.colors[i];
+    lut[i][0] = Level8(RedOf(c));
+    lut[i][1] = Level8(GreenOf(c));
+    lut[i][2] = Level8(BlueOf(c));
+  }
+  auto put = [&](int x, int y, int attr) {
+    uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
+    p[0] = lut[attr][0];
+    p[1] = lut[attr][1];
+    p[2] = lut[attr][2];
+  };
+  if (s.mode == ScreenMode::Graphics) {
+    for (int y = 0; y < kPixelHeight; ++y)
+      for (int x = 0; x < kPixelWidth; ++x) put(x, y, s.Pixel(x, y) & 15);
+    return img;
+  }
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      const TextCell& cell = s.Cell(row, col);
+      const Glyph& g = kFont[cell.ch];
+      bool cursorHere = cursorOn && s.cursorVisible && s.cursorRow == row &&
+                        std::min(s.cursorCol, kColumns) == col;
+      for (int y = 0; y < kCellHeight; ++y) {
+        uint8_t bits = g[y];
+        // The VGA cursor: an underline on the cell's last two scan lines.
+        if (cursorHere && y >= 14) bits = 0xFF;
+        for (int x = 0; x < kCellWidth; ++x)
+          put((col - 1) * kCellWidth + x, (row - 1) * kCellHeight + y,
+              (bits & (0x80 >> x)) ? cell.fg : cell.bg);
+      }
+    }
+  }
+  return img;
+}
+
+}  // namespace spin
