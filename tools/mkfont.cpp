@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     }
     src << "}},  // " << ch << "\n";
   }
-  src << "}};\n\nconst char32_t kCp437Unicode[256] = {";
+  src << "}};\n\nextern const char32_t kCp437Unicode[256];\nconst char32_t kCp437Unicode[256] = {";
   for (int ch = 0; ch < 256; ++ch) src << (ch % 12 ? " " : "\n    ") << "0x" << std::hex << uint32_t(kCp437[ch]) << std::dec << ",";
   src << "\n};\n\n}  // namespace spin\n";
   std::ofstream out(argv[3]);

@@ -1,0 +1,78 @@
+#include "shell/state_dump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/font.h"
+#include "shell/program.h"
+
+namespace spin {
+
+namespace {
+
+// Texts hold code page 437 bytes; JSON wants UTF-8.
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    char32_t u = c == 0 ? U'\0' : Cp437ToUnicode(c);
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The wheel's palette frame in force, 1-5, or 0 for another palette.
+int PaletteFrame(const Program& p) {
+  for (size_t f = 0; f < p.wheel.frames.size(); ++f)
+    if (p.wheel.frames[f] != std::array<PackedColor, 16>{} && p.wheel.frames[f] == p.machine.screen.palette.colors)
+      return static_cast<int>(f) + 1;
+  return 0;
+}
+
+}  // namespace
+
+std::string StateJson(const Program& p, const std::string& phase) {
+  using nlohmann::json;
+  const Screen& s = p.machine.screen;
+  const GameState& g = p.game;
+  json players = json::array();
+  for (int i = 1; i <= 3; ++i) {
+    const Player& pl = g.players[i];
+    players.push_back({{"name", Utf8(pl.name)},
+                       {"round_score", pl.roundScore},
+                       {"game_total", pl.gameTotal},
+                       {"free_spins", pl.freeSpinCount}});
+  }
+  json state = {
+      {"mode", s.mode == ScreenMode::Text ? "text" : "graphics"},
+      {"cursor", {{"row", s.cursorRow}, {"col", std::min(s.cursorCol, kColumns)}, {"visible", s.cursorVisible}}},
+      {"phase", phase},
+      {"puzzle_count", p.puzzleCount},
+      {"players", players},
+      {"number_of_players", g.numberOfPlayers},
+      {"current_player", g.currentPlayer},
+      {"round", g.roundNumber},
+      {"sound", g.soundFlag},
+      {"used_letters", Utf8(g.usedLetters)},
+      {"puzzle", Utf8(g.puzzleText)},
+      {"category", Utf8(g.categoryText)},
+      {"hidden_consonants", g.hiddenConsonants},
+      {"hidden_vowels", g.hiddenVowels},
+      {"call_mode", g.callMode},
+      {"landed_value", g.landedValue},
+      {"wheel_position", p.wheel.position},
+      {"palette_frame", PaletteFrame(p)},
+      {"used_puzzles", g.usedPuzzles},
+      {"shift_state", p.machine.keyboard.shiftState},
+  };
+  return state.dump(2) + "\n";
+}
+
+}  // namespace spin
