@@ -1,0 +1,136 @@
+// Key translation under the shift-state byte, and key events.
+#include <gtest/gtest.h>
+
+#include "platform/headless/key_script.h"
+#include "platform/machine.h"
+
+namespace spin {
+namespace {
+
+PhysicalKey Key(const char* scriptToken) {
+  auto parsed = ParseKeyScript(scriptToken);
+  const auto& script = std::get<KeyScript>(parsed);
+  return script.items.at(0).key;
+}
+
+TEST(Keyboard, LettersFollowOurCapsLockNotTheHosts) {
+  Keyboard kb;
+  kb.shiftState = shiftbit::kCapsLock;
+  kb.Press(Key("A"));
+  kb.Press(Key("a"));
+  kb.shiftState = 0;
+  kb.Press(Key("A"));
+  ASSERT_EQ(kb.buffer.size(), 3u);
+  EXPECT_EQ(kb.buffer[0], "A");
+  EXPECT_EQ(kb.buffer[1], "a");
+  EXPECT_EQ(kb.buffer[2], "a");
+}
+
+TEST(Keyboard, ExtendedKeysReadAsTwoCharacters) {
+  Keyboard kb;
+  kb.Press(Key("<F1>"));
+  kb.Press(Key("<Up>"));
+  kb.Press(Key("<KP_Up>"));
+  EXPECT_EQ(kb.buffer[0], std::string("\0;", 2));
+  EXPECT_EQ(kb.buffer[1], std::string("\0H", 2));
+  EXPECT_EQ(kb.buffer[2], std::string("\0H", 2));
+}
+
+TEST(Keyboard, KeypadTypesDigitsUnderNumLock) {
+  Keyboard kb;
+  kb.shiftState = shiftbit::kCapsLock | shiftbit::kNumLock;
+  kb.Press(Key("<KP_PgUp>"));
+  kb.Press(Key("<PgUp>"));
+  EXPECT_EQ(kb.buffer[0], "9");
+  EXPECT_EQ(kb.buffer[1], std::string("\0I", 2));
+}
+
+TEST(KeyEvents, FunctionKeyIsReadWhileOffAndTrappedWhileOn) {
+  Keyboard kb;
+  kb.Press(Key("<F1>"));
+  EXPECT_EQ(kb.buffer.size(), 1u);
+  kb.SetTrapState(1, TrapState::On);
+  kb.traps[1].attached = true;
+  kb.Press(Key("<F1>"));
+  EXPECT_EQ(kb.buffer.size(), 1u);
+  EXPECT_EQ(kb.TakePendingEvent(), 1);
+  EXPECT_EQ(kb.traps[1].state, TrapState::Held);
+  kb.FinishHandler(1);
+  EXPECT_EQ(kb.traps[1].state, TrapState::On);
+}
+
+TEST(KeyEvents, AHeldEventFiresWhenSwitchedOn) {
+  Keyboard kb;
+  kb.traps[2].attached = true;
+  kb.SetTrapState(2, TrapState::Held);
+  kb.Press(Key("<F2>"));
+  EXPECT_TRUE(kb.buffer.empty());
+  EXPECT_EQ(kb.TakePendingEvent(), 0);
+  kb.SetTrapState(2, TrapState::On);
+  EXPECT_EQ(kb.TakePendingEvent(), 2);
+}
+
+TEST(KeyEvents, AnEventWithoutHandlerConsumesTheKey) {
+  Keyboard kb;
+  kb.SetTrapState(5, TrapState::On);
+  kb.Press(Key("<F5>"));
+  EXPECT_TRUE(kb.buffer.empty());
+  EXPECT_EQ(kb.TakePendingEvent(), 0);
+  EXPECT_FALSE(kb.AnyPending());
+}
+
+// The viewer's keys: each trap matches exactly one of the grey block and the
+// keypad, and neither while Num Lock is on.
+TEST(KeyEvents, TrapPatternsTellGreyBlockFromKeypad) {
+  struct Case {
+    const char* key;
+    uint8_t shiftState;
+    int event;
+  } cases[] = {
+      {"<PgUp>", 0x40, 17},    {"<KP_PgUp>", 0x40, 19}, {"<PgDn>", 0x40, 18}, {"<KP_PgDn>", 0x40, 20},
+      {"<Home>", 0x40, 21},    {"<KP_Home>", 0x40, 22}, {"<End>", 0x40, 23},  {"<KP_End>", 0x40, 24},
+      {"<Up>", 0x40, 15},      {"<KP_Up>", 0x40, 11},   {"<Down>", 0x40, 16}, {"<KP_Down>", 0x40, 14},
+      {"<KP_PgUp>", 0x60, 0},  {"<PgUp>", 0x60, 0},     {"<PgUp>", 0x00, 0},  {"<KP_Left>", 0x40, 12},
+      {"<Left>", 0x40, 0},     {"<PgUp>", 0xC0, 17},  // Insert is left out of the match
+  };
+  const uint8_t patterns[][2] = {{0xC0, 0x48}, {0xC0, 0x50}, {0xC0, 0x49}, {0xC0, 0x51}, {0x40, 0x49},
+                                 {0x40, 0x51}, {0xC0, 0x47}, {0x40, 0x47}, {0xC0, 0x4F}, {0x40, 0x4F}};
+  for (const Case& c : cases) {
+    Keyboard kb;
+    for (int ev = 15; ev <= 24; ++ev) {
+      kb.DefineTrap(ev, patterns[ev - 15][0], patterns[ev - 15][1]);
+      kb.SetTrapState(ev, TrapState::On);
+    }
+    for (int ev = 11; ev <= 14; ++ev) kb.SetTrapState(ev, TrapState::On);
+    kb.shiftState = c.shiftState;
+    EXPECT_EQ(kb.MatchTrap(Key(c.key)), c.event) << c.key << " with " << int(c.shiftState);
+  }
+}
+
+TEST(KeyScript, TokensAndErrors) {
+  auto ok = ParseKeyScript("# a comment\nY <wait 1.5> \"A B\" <Lt> <snap one> <wait 2>");
+  ASSERT_TRUE(std::holds_alternative<KeyScript>(ok));
+  const KeyScript& s = std::get<KeyScript>(ok);
+  ASSERT_EQ(s.items.size(), 6u);
+  EXPECT_EQ(*s.items[1].wait, 1.5);
+  EXPECT_EQ(s.items[2].key.scan, 0x39);  // the blank inside the text
+  EXPECT_EQ(s.items[4].key.ch, '<');
+  EXPECT_EQ(s.items[5].snapName, "one");
+  EXPECT_EQ(*s.trailingWait, 2.0);
+
+  struct Bad {
+    const char* script;
+    int line;
+    const char* token;
+  } bad[] = {{"Y\n<Foo>", 2, "<Foo>"}, {"YES", 1, "YES"}, {"<wait x>", 1, "<wait x>"},
+             {"\"open", 1, "\"open"},   {"<snap ../x>", 1, "<snap ../x>"}, {"<F11>", 1, "<F11>"}};
+  for (const Bad& b : bad) {
+    auto r = ParseKeyScript(b.script);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(r)) << b.script;
+    EXPECT_EQ(std::get<ScriptError>(r).line, b.line) << b.script;
+    EXPECT_EQ(std::get<ScriptError>(r).token, b.token) << b.script;
+  }
+}
+
+}  // namespace
+}  // namespace spin
