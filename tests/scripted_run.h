@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -41,6 +42,7 @@ struct ScriptedRun {
   std::unique_ptr<HeadlessHost> host;
   std::unique_ptr<Program> program;
   int status = 0;
+  std::map<std::string, std::string> snaps;  // <snap NAME>: the screen text then
 
   std::string Screen() const { return ScreenText(program->machine.screen); }
   // Text row r (1-based) of the screen, trailing blanks removed.
@@ -62,6 +64,8 @@ inline ScriptedRun RunScript(const std::string& script, const std::filesystem::p
   run.host = std::make_unique<HeadlessHost>(std::get<KeyScript>(std::move(parsed)), clock, 7200.0);
   run.program = std::make_unique<Program>(*run.host, dir);
   run.program->phase = from;
+  ScriptedRun* self = &run;
+  run.host->OnSnap([self](const std::string& name) { self->snaps[name] = self->Screen(); });
   run.status = Run(*run.program, until);
   return run;
 }
