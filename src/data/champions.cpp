@@ -1,0 +1,122 @@
+#include "data/champions.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "data/puzzle_file.h"
+#include "platform/console.h"
+
+namespace spin {
+
+namespace {
+
+// The champions file held open for one use, closed on every way out.
+class ChampionsFd {
+ public:
+  explicit ChampionsFd(int fd) : fd_(fd) {}
+  ChampionsFd(const ChampionsFd&) = delete;
+  ChampionsFd& operator=(const ChampionsFd&) = delete;
+  ~ChampionsFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const char* data, size_t size, off_t offset, int& error) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+ChampionRecord ChampionRecord::FromTexts(std::string_view name, std::string_view scoreText) {
+  ChampionRecord r;
+  const std::string n = FillText(name, kChampionNameWidth);
+  std::copy(n.begin(), n.end(), r.name.begin());
+  std::string_view s = scoreText.substr(0, std::min<size_t>(scoreText.size(), kChampionScoreWidth));
+  std::fill(r.score.begin(), r.score.end(), ' ');
+  std::copy(s.begin(), s.end(), r.score.end() - static_cast<std::ptrdiff_t>(s.size()));
+  return r;
+}
+
+std::array<ChampionRecord, kChampionRecords> DefaultChampions() {
+  std::array<ChampionRecord, kChampionRecords> list;
+  for (int n = 1; n <= kChampionRecords; ++n)
+    list[n - 1] = ChampionRecord::FromTexts("PLAYER" + DecimalText(long{n}), DecimalText(0L));
+  return list;
+}
+
+std::string WriteDefaultChampions(const std::filesystem::path& file) {
+  bool created = false;
+  int raw = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (raw < 0 && errno == ENOENT) {
+    raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+    created = raw >= 0;
+  }
+  if (raw < 0) {
+    if (errno == EISDIR) return "CHAMP.DAT is a folder, not a file";
+    return FailureReason(errno);
+  }
+  ChampionsFd fd(raw);
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return FailureReason(errno);
+  if (!S_ISREG(st.st_mode)) return "CHAMP.DAT is not an ordinary file";
+
+  std::vector<char> bytes;
+  for (const ChampionRecord& r : DefaultChampions()) {
+    bytes.insert(bytes.end(), r.name.begin(), r.name.end());
+    bytes.insert(bytes.end(), r.score.begin(), r.score.end());
+  }
+  // What the eleven records cover now, to put back if the write fails.
+  std::vector<char> old(static_cast<size_t>(std::min<off_t>(st.st_size, static_cast<off_t>(bytes.size()))));
+  if (!old.empty() && ::pread(fd.get(), old.data(), old.size(), 0) != static_cast<ssize_t>(old.size()))
+    return FailureReason(errno);
+
+  int error = 0;
+  if (WriteAll(fd.get(), bytes.data(), bytes.size(), 0, error) && ::fsync(fd.get()) == 0) return {};
+  if (error == 0) error = errno;
+  if (created) {
+    (void)::unlink(file.c_str());
+  } else {
+    int ignored = 0;
+    (void)WriteAll(fd.get(), old.data(), old.size(), 0, ignored);
+    (void)::ftruncate(fd.get(), st.st_size);
+    (void)::fsync(fd.get());
+  }
+  return FailureReason(error);
+}
+
+std::string ClearChampions(Console& con, const std::filesystem::path& file) {
+  con.Cls();
+  con.Print("Creating New CHAMP.DAT...");
+  con.Present();
+  con.Pause(2);
+  std::string error = WriteDefaultChampions(file);
+  // The screen is cleared after each record is written; the eleven records
+  // go to the disk in one write, so one clearing shows the same.
+  con.Cls();
+  if (!error.empty()) return error;
+  con.Print("New CHAMP.DAT Created.");
+  con.Present();
+  con.Pause(2);
+  return {};
+}
+
+}  // namespace spin

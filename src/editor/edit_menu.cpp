@@ -1,0 +1,34 @@
+// The EDIT menu: the hub of the editor's second level.
+#include "editor/editor_screen.h"
+#include "shell/program.h"
+#include "shell/steps.h"
+
+namespace spin {
+
+Phase StepEditMenu(Program& p) {
+  Console& con = p.con;
+  con.Cls();
+  PrintEditBox(con, " SPINWORD EDIT Menu ");
+  con.Locate(5, 32);
+  con.Print("There Are ");
+  con.PrintNumber(long{p.puzzleCount});
+  con.Print(" Puzzles.");
+  con.PrintAt(9, 32, "1.  Find The # Of A Puzzle To Edit");
+  con.PrintAt(11, 32, "2.  Edit Puzzle & Category");
+  con.PrintAt(13, 32, "3.  View Puzzles");
+  con.PrintAt(15, 32, "4.  Delete a puzzle.");
+  con.PrintAt(17, 32, "5.  Return to Main Editor Menu");
+  con.PrintAt(24, 30, "[Select a MENU Option Number]");
+  con.Present();
+  for (;;) {
+    const std::string k = con.WaitKey();
+    if (k == "1") return Phase::FindPuzzle;
+    if (k == "2") return Phase::LocatePuzzle;
+    if (k == "3") return Phase::ViewPuzzles;
+    if (k == "4") return Phase::DeletePuzzle;
+    if (k == "5" || k == "\x1b") return Phase::EditorMainMenu;
+    if (k.empty()) con.Idle();  // a key event is pending; none acts here
+  }
+}
+
+}  // namespace spin

@@ -1,0 +1,46 @@
+#include "editor/editor_screen.h"
+
+#include <cctype>
+#include <string>
+
+#include "shell/program.h"
+
+namespace spin {
+
+namespace {
+
+// Code page 437 box-drawing characters.
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
+constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
+
+}  // namespace
+
+void PrintTitleBox(Console& con, int column, std::string_view title) {
+  const std::string rule(title.size(), kHorizontal);
+  con.PrintAt(2, column, kTopLeft + rule + kTopRight);
+  con.PrintAt(3, column, kVertical + std::string(title) + kVertical);
+  con.PrintAt(4, column, kBottomLeft + rule + kBottomRight);
+}
+
+void PrintEditBox(Console& con, std::string_view title) { PrintTitleBox(con, 32, title); }
+
+void WaitAnyKey(Console& con) {
+  con.Present();
+  while (con.Inkey().empty()) con.Idle();
+}
+
+Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next) {
+  Console& con = p.con;
+  std::string because(reason);
+  if (!because.empty()) because[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(because[0])));
+  con.Cls();
+  con.Beep();
+  con.PrintAt(10, 5, std::string(what) + ":");
+  con.PrintAt(12, 5, because + ".");
+  con.PrintAt(14, 5, "Nothing has been changed.");
+  con.PrintAt(23, 30, "Press any key to continue.");
+  WaitAnyKey(con);
+  return next;
+}
+
+}  // namespace spin

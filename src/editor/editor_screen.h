@@ -1,0 +1,28 @@
+// Pieces the editor's screens share: the title boxes, the wait for any key,
+// the report of a file that could not be written.
+#pragma once
+
+#include <string_view>
+
+#include "shell/phase.h"
+
+namespace spin {
+
+class Console;
+struct Program;
+
+// A double-lined box at rows 2 to 4 starting at `column`, around the one-line
+// `title` (the box is two characters wider than the title).
+void PrintTitleBox(Console& con, int column, std::string_view title);
+
+// The box of the EDIT menu and the screens behind it: 22 characters at
+// column 32.
+void PrintEditBox(Console& con, std::string_view title);
+
+// Reads keys without waiting until one arrives; the key is not used.
+void WaitAnyKey(Console& con);
+
+// A change to a file failed and was undone: says so in plain words, waits
+// for a key and returns `next`, the menu the screen leads back to.
+Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next);
+}  // namespace spin

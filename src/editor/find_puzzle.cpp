@@ -1,0 +1,40 @@
+// The search screen: a puzzle found by its whole text.
+#include "editor/editor_screen.h"
+#include "shell/program.h"
+#include "shell/steps.h"
+
+namespace spin {
+
+Phase StepFindPuzzle(Program& p) {
+  Console& con = p.con;
+  con.Cls();
+  PrintEditBox(con, "    PUZZLE SEARCH   ");
+  con.Locate(10, 2);
+  const std::string sought = con.LineInputText("Input The Puzzle To Find: ");
+  // Compared as stored: filled with blanks or cut to 40, letter case counting.
+  const int32_t n = p.puzzles.FirstWithPuzzle(MakePuzzleField(sought), p.puzzleCount);
+  if (std::string error = p.puzzles.TakeReadError(); !error.empty())
+    return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, Phase::EditMenu);
+  if (n == 0) {
+    con.PrintAt(12, 20, "THIS PUZZLE IS NOT IN THE DATA FILE");
+    con.PrintAt(20, 30, "Press any key to continue.");
+    WaitAnyKey(con);
+    return Phase::EditorMainMenu;  // the main menu, not the EDIT menu
+  }
+  const PuzzleRecord record = p.puzzles.ReadPuzzle(n);
+  p.editor.workingCategory = std::string(record.Category());
+  p.editor.workingPuzzle = std::string(record.Puzzle());
+  con.Beep();
+  p.editor.currentPuzzle = static_cast<int16_t>(n);
+  con.Locate(12, 2);
+  con.Print("This is puzzle #");
+  con.PrintNumber(long{n});
+  con.NewLine();
+  con.Print("It is in CATEGORY: ");
+  con.Print(p.editor.workingCategory);
+  con.PrintAt(24, 30, "Press any key to EDIT.");
+  WaitAnyKey(con);
+  return Phase::EditScreen;
+}
+
+}  // namespace spin

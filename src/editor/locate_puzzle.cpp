@@ -1,0 +1,27 @@
+// The choice of a puzzle by its number.
+#include "editor/editor_screen.h"
+#include "shell/program.h"
+#include "shell/steps.h"
+
+namespace spin {
+
+Phase StepLocatePuzzle(Program& p) {
+  Console& con = p.con;
+  con.Cls();
+  PrintEditBox(con, "    LOCATE PUZZLE   ");
+  con.Locate(12, 1);
+  const int16_t n = con.LineInputNumber("What Puzzle # Do You Want To Edit ");
+  if (n < 1 || n > p.puzzleCount) {
+    con.Beep();
+    return Phase::EditMenu;
+  }
+  p.editor.currentPuzzle = n;
+  const PuzzleRecord record = p.puzzles.ReadPuzzle(n);
+  if (std::string error = p.puzzles.TakeReadError(); !error.empty())
+    return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, Phase::EditMenu);
+  p.editor.workingCategory = std::string(record.Category());
+  p.editor.workingPuzzle = std::string(record.Puzzle());
+  return Phase::EditScreen;
+}
+
+}  // namespace spin
