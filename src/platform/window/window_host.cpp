@@ -1,0 +1,555 @@
+#include "platform/window/window_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/headless/key_script.h"
+#include "platform/window/audio_output.h"
+
+namespace spin {
+
+namespace {
+
+// Room left on the desktop for the window's title bar when the scale is chosen.
+constexpr int kTitleBarAllowance = 64;
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+// SDL itself: started by the first window, stopped after the last object.
+struct SdlVideo {
+  bool started = false;
+  ~SdlVideo() {
+    if (started) SDL_Quit();
+  }
+};
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+// The keys that type no printable character, as the PC keyboard sends them.
+struct NamedKey {
+  SDL_Scancode code;
+  uint8_t scan;
+  uint8_t ch;
+  bool grey;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {SDL_SCANCODE_RETURN, scan::kEnter, 13, false},
+    {SDL_SCANCODE_KP_ENTER, scan::kEnter, 13, true},
+    {SDL_SCANCODE_ESCAPE, scan::kEsc, 27, false},
+    {SDL_SCANCODE_BACKSPACE, scan::kBackspace, 8, false},
+    {SDL_SCANCODE_TAB, scan::kTab, 9, false},
+    {SDL_SCANCODE_F1, 0x3B, 0, false},
+    {SDL_SCANCODE_F2, 0x3C, 0, false},
+    {SDL_SCANCODE_F3, 0x3D, 0, false},
+    {SDL_SCANCODE_F4, 0x3E, 0, false},
+    {SDL_SCANCODE_F5, 0x3F, 0, false},
+    {SDL_SCANCODE_F6, 0x40, 0, false},
+    {SDL_SCANCODE_F7, 0x41, 0, false},
+    {SDL_SCANCODE_F8, 0x42, 0, false},
+    {SDL_SCANCODE_F9, 0x43, 0, false},
+    {SDL_SCANCODE_F10, 0x44, 0, false},
+    // The grey cursor block of the enhanced keyboard.
+    {SDL_SCANCODE_UP, scan::kUp, 0, true},
+    {SDL_SCANCODE_DOWN, scan::kDown, 0, true},
+    {SDL_SCANCODE_LEFT, scan::kLeft, 0, true},
+    {SDL_SCANCODE_RIGHT, scan::kRight, 0, true},
+    {SDL_SCANCODE_PAGEUP, scan::kPgUp, 0, true},
+    {SDL_SCANCODE_PAGEDOWN, scan::kPgDn, 0, true},
+    {SDL_SCANCODE_HOME, scan::kHome, 0, true},
+    {SDL_SCANCODE_END, scan::kEnd, 0, true},
+    {SDL_SCANCODE_INSERT, scan::kInsert, 0, true},
+    {SDL_SCANCODE_DELETE, scan::kDelete, 0, true},
+};
+
+// The numeric keypad: its cursor function, and the digit it types under Num Lock.
+struct KeypadKey {
+  SDL_Scancode code;
+  uint8_t scan;
+  uint8_t digit;
+};
+constexpr KeypadKey kKeypadKeys[] = {
+    {SDL_SCANCODE_KP_7, scan::kHome, '7'},   {SDL_SCANCODE_KP_8, scan::kUp, '8'},
+    {SDL_SCANCODE_KP_9, scan::kPgUp, '9'},   {SDL_SCANCODE_KP_4, scan::kLeft, '4'},
+    {SDL_SCANCODE_KP_5, 0x4C, '5'},          {SDL_SCANCODE_KP_6, scan::kRight, '6'},
+    {SDL_SCANCODE_KP_1, scan::kEnd, '1'},    {SDL_SCANCODE_KP_2, scan::kDown, '2'},
+    {SDL_SCANCODE_KP_3, scan::kPgDn, '3'},   {SDL_SCANCODE_KP_0, scan::kInsert, '0'},
+    {SDL_SCANCODE_KP_PERIOD, scan::kDelete, '.'},
+};
+
+// Decodes UTF-8 text into code points; a malformed byte stands for itself.
+template <typename F>
+void ForEachCodePoint(const char* text, F&& f) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    char32_t cp = *p;
+    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+    if (extra) cp &= 0x3F >> extra;
+    ++p;
+    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
+    f(cp);
+  }
+}
+
+}  // namespace
+
+std::string NoDisplayMessage() {
+  return "No display is available; to run without a window use: spinword --headless --keys FILE ...";
+}
+
+Viewport FitScreen(int areaWidth, int areaHeight) {
+  Viewport v;
+  const int scale = std::min(areaWidth / kPixelWidth, areaHeight / kPixelHeight);
+  if (scale >= 1) {
+    v.w = kPixelWidth * scale;
+    v.h = kPixelHeight * scale;
+  } else if (areaWidth * 3 <= areaHeight * 4) {
+    v.w = areaWidth;
+    v.h = areaWidth * 3 / 4;
+  } else {
+    v.h = areaHeight;
+    v.w = areaHeight * 4 / 3;
+  }
+  v.x = (areaWidth - v.w) / 2;
+  v.y = (areaHeight - v.h) / 2;
+  return v;
+}
+
+int DefaultScale(int desktopWidth, int desktopHeight) {
+  return std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
+}
+
+bool CursorBlinkOn(double seconds) {
+  return std::fmod(seconds, 2 * kCursorBlinkSeconds) < kCursorBlinkSeconds;
+}
+
+double NextBlinkChange(double seconds) {
+  return (std::floor(seconds / kCursorBlinkSeconds) + 1) * kCursorBlinkSeconds;
+}
+
+KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
+  KeyDownResult r;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool numLock = (mod & KMOD_NUM) != 0;
+  if (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
+    r.action = KeyDownAction::ToggleFullscreen;
+    return r;
+  }
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.code != code) continue;
+    r.action = KeyDownAction::Key;
+    r.key.scan = k.scan;
+    r.key.ch = k.ch;
+    r.key.shift = shift;
+    r.key.grey = k.grey;
+    // Shift+Tab is the back-tab: an extended key.
+    if (code == SDL_SCANCODE_TAB && shift) r.key.ch = 0;
+    return r;
+  }
+  for (const KeypadKey& k : kKeypadKeys) {
+    if (k.code != code) continue;
+    r.action = KeyDownAction::Key;
+    r.keypad = true;
+    if (numLock && !shift) {
+      // The host's Num Lock is on: the key types its digit, as the digit key
+      // does. (The program keeps its own Num Lock off and would otherwise
+      // read a cursor key.)
+      if (std::optional<PhysicalKey> digit = KeyForCharacter(static_cast<char>(k.digit))) {
+        r.key = *digit;
+        r.key.shift = false;
+      }
+      return r;
+    }
+    r.key.scan = k.scan;
+    r.key.keypad = true;
+    r.key.keypadDigit = k.digit;
+    // Shift with Num Lock off types the digit; with Num Lock on it gives the
+    // cursor function back.
+    r.key.shift = shift && !numLock;
+    return r;
+  }
+  return r;
+}
+
+std::optional<PhysicalKey> KeyFromText(char32_t ch, bool shift) {
+  if (ch < 0x80) {
+    char c = static_cast<char>(ch);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::optional<PhysicalKey> key = KeyForCharacter(c);
+    if (key) key->shift = shift;
+    return key;
+  }
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (Cp437ToUnicode(static_cast<uint8_t>(b)) != ch) continue;
+    PhysicalKey key;
+    key.ch = static_cast<uint8_t>(b);
+    key.shift = shift;
+    return key;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Pixels ScaleInto can write straight into.
+bool Direct(const SDL_PixelFormat* f) {
+  return f->BytesPerPixel == 4 && f->palette == nullptr && f->Rloss == 0 && f->Gloss == 0 &&
+         f->Bloss == 0;
+}
+
+// The window's pixels that hold the cursor's cell (with a row to spare on
+// either side for the blended rows), or an empty rectangle.
+SDL_Rect CursorRegion(const Screen& screen, const Viewport& v, int imageHeight) {
+  const int sx = (std::min(screen.cursorCol, kColumns) - 1) * kCellWidth;
+  const int sy = (screen.cursorRow - 1) * kCellHeight;
+  const int x0 = v.x + sx * v.w / kPixelWidth;
+  const int x1 = v.x + ((sx + kCellWidth) * v.w + kPixelWidth - 1) / kPixelWidth;
+  const int y0 = v.y + sy * v.h / imageHeight - 1;
+  const int y1 = v.y + ((sy + kCellHeight) * v.h + imageHeight - 1) / imageHeight + 1;
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
+               const SDL_Rect& region) {
+  const int x0 = std::max({region.x, v.x, 0});
+  const int x1 = std::min({region.x + region.w, v.x + v.w, target->w});
+  const int y0 = std::max({region.y, v.y, 0});
+  const int y1 = std::min({region.y + region.h, v.y + v.h, target->h});
+  if (x0 >= x1 || y0 >= y1 || image.width <= 0 || image.height <= 0) return;
+  const SDL_PixelFormat* f = target->format;
+  auto pack = [f](int r, int g, int b) {
+    return static_cast<uint32_t>(r) << f->Rshift | static_cast<uint32_t>(g) << f->Gshift |
+           static_cast<uint32_t>(b) << f->Bshift | f->Amask;
+  };
+  // Across: the image column under the centre of each target column.
+  std::vector<int> column(x1 - x0);
+  for (int x = x0; x < x1; ++x)
+    column[x - x0] = static_cast<int>((2LL * (x - v.x) + 1) * image.width / (2LL * v.w)) * 3;
+  const int64_t rows = image.height;
+  const size_t stride = static_cast<size_t>(image.width) * 3;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  for (int y = y0; y < y1; ++y) {
+    // The target row covers image rows [a, b), in units of 1/v.h of a row.
+    const int64_t a = (y - v.y) * rows;
+    const int64_t b = a + rows;
+    int64_t row0 = a / v.h;
+    int64_t row1 = (b - 1) / v.h;
+    int share0 = 256;  // row0's part of the target row, in 256ths
+    if (row1 != row0) {
+      if (rows >= v.h) {
+        row0 = row1 = (a + b) / 2 / v.h;  // shrunk: the row under the centre
+      } else {
+        share0 = static_cast<int>(((row0 + 1) * v.h - a) * 256 / rows);
+      }
+    }
+    const uint8_t* p0 = &image.rgb[static_cast<size_t>(row0) * stride];
+    const uint8_t* p1 = &image.rgb[static_cast<size_t>(std::min(row1, rows - 1)) * stride];
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                            static_cast<size_t>(y) * target->pitch);
+    if (share0 == 256) {
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = p0 + column[x - x0];
+        out[x] = pack(p[0], p[1], p[2]);
+      }
+    } else {
+      const int share1 = 256 - share0;
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* q0 = p0 + column[x - x0];
+        const uint8_t* q1 = p1 + column[x - x0];
+        out[x] = pack((q0[0] * share0 + q1[0] * share1 + 128) >> 8,
+                      (q0[1] * share0 + q1[1] * share1 + 128) >> 8,
+                      (q0[2] * share0 + q1[2] * share1 + 128) >> 8);
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+void PaintCursor(RgbImage& image, const Screen& screen, bool on) {
+  if (screen.mode != ScreenMode::Text || image.height < kTextRows * kCellHeight) return;
+  const int col = std::min(screen.cursorCol, kColumns);
+  const TextCell& cell = screen.Cell(screen.cursorRow, col);
+  const Glyph& glyph = kFont[cell.ch];
+  // The VGA cursor: an underline on the cell's last two scan lines.
+  for (int y = kCellHeight - 2; y < kCellHeight; ++y) {
+    const uint8_t bits = on ? 0xFF : glyph[y];
+    uint8_t* p = &image.rgb[((static_cast<size_t>(screen.cursorRow) - 1) * kCellHeight + y) *
+                                image.width * 3 +
+                            static_cast<size_t>(col - 1) * kCellWidth * 3];
+    for (int x = 0; x < kCellWidth; ++x, p += 3) {
+      const PackedColor c = screen.palette.colors[(bits & (0x80 >> x)) ? cell.fg : cell.bg];
+      p[0] = Level8(RedOf(c));
+      p[1] = Level8(GreenOf(c));
+      p[2] = Level8(BlueOf(c));
+    }
+  }
+}
+
+struct WindowHost::Sdl {
+  SdlVideo video;
+  std::unique_ptr<SDL_Window, WindowDeleter> window;
+  // Where the picture is put together when the window's own pixels are not
+  // of a kind ScaleInto writes; copied over with conversion.
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> canvas;
+  // The window surface last drawn into: a new one (after a resize) needs all
+  // of the picture.
+  SDL_Surface* shown = nullptr;
+  int shownWidth = 0, shownHeight = 0;
+};
+
+WindowHost::WindowHost(OpenKey) : sdl_(std::make_unique<Sdl>()) {}
+
+WindowHost::~WindowHost() {
+  // The sound device goes before SDL itself.
+  audio_.reset();
+}
+
+std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::string* error) {
+#if defined(__unix__) && !defined(__APPLE__)
+  // Without a display server SDL may still find a console or offscreen
+  // driver; unless one is asked for by name, there is no window to show.
+  if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
+    *error = NoDisplayMessage();
+    return nullptr;
+  }
+#endif
+  auto host = std::make_unique<WindowHost>(OpenKey{});
+  Sdl& sdl = *host->sdl_;
+  // People leave the game at a question; the screen saver may come on.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = NoDisplayMessage();
+    return nullptr;
+  }
+  sdl.video.started = true;
+  // The window is drawn by the processor, mostly a few pixels at a time (the
+  // cursor's blink); X11's shared memory takes such small updates as they
+  // are, where a texture would be sent whole every time.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+  int scale = options.scale;
+  if (scale <= 0) {
+    SDL_Rect desk{0, 0, kPixelWidth, kPixelHeight};
+    if (SDL_GetDisplayUsableBounds(0, &desk) != 0) SDL_GetDisplayBounds(0, &desk);
+    scale = DefaultScale(desk.w, desk.h - kTitleBarAllowance);
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdl.window.reset(SDL_CreateWindow("SPINWORD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    kPixelWidth * scale, kPixelHeight * scale, flags));
+  if (!sdl.window) {
+    *error = std::string("The window cannot be opened: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(sdl.window.get(), kPixelWidth / 2, kPixelHeight / 2);
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  // Black until the program shows its first screen.
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
+  if (!surface) {
+    *error = std::string("The window cannot be drawn in: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(sdl.window.get());
+  SDL_StartTextInput();
+
+  // The clock starts now: the performance counter for intervals, the time of
+  // day for the program's clock.
+  const auto wallNow = std::chrono::system_clock::now();
+  host->startCounter_ = SDL_GetPerformanceCounter();
+  host->counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  const std::time_t wallSeconds = std::chrono::system_clock::to_time_t(wallNow);
+  std::tm local{};
+  localtime_r(&wallSeconds, &local);
+  const double fraction =
+      std::chrono::duration<double>(wallNow - std::chrono::system_clock::from_time_t(wallSeconds))
+          .count();
+  host->startTimeOfDay_ =
+      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.99);
+
+  if (!options.mute) {
+    const uint64_t start = host->startCounter_;
+    const double frequency = host->counterFrequency_;
+    std::string audioError;
+    host->audio_ = AudioOutput::Open(
+        host->synth_,
+        [start, frequency] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; },
+        &audioError);
+    if (!host->audio_)
+      std::cerr << "spinword: no sound device (" << audioError << "); playing without sound\n";
+  }
+  return host;
+}
+
+double WindowHost::Elapsed() {
+  return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) / counterFrequency_;
+}
+
+bool WindowHost::Fullscreen() const {
+  return (SDL_GetWindowFlags(sdl_->window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+         SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool full = !Fullscreen();
+  SDL_SetWindowFullscreen(sdl_->window.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+  stale_ = true;
+}
+
+bool WindowHost::Draw(const Screen& screen, bool cursorOn, bool onlyCursor) {
+  Sdl& sdl = *sdl_;
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
+  if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+  if (surface != sdl.shown || surface->w != sdl.shownWidth || surface->h != sdl.shownHeight)
+    onlyCursor = false;
+  SDL_Surface* target = surface;
+  if (!Direct(surface->format)) {
+    if (!sdl.canvas || sdl.canvas->w != surface->w || sdl.canvas->h != surface->h)
+      sdl.canvas.reset(
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888));
+    if (!sdl.canvas) return false;
+    target = sdl.canvas.get();
+  }
+  if (onlyCursor) {
+    PaintCursor(image_, screen, cursorOn);
+  } else {
+    image_ = RenderScreen(screen, cursorOn);
+  }
+  // The text mode's 400 rows fill the same 4:3 picture as the graphics mode's 480.
+  const Viewport v = FitScreen(surface->w, surface->h);
+  SDL_Rect region{0, 0, surface->w, surface->h};
+  if (onlyCursor) {
+    region = CursorRegion(screen, v, image_.height);
+  } else {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  }
+  ScaleInto(image_, v, target, region);
+  if (target != surface) {
+    SDL_Rect to = region;
+    SDL_BlitSurface(target, &region, surface, &to);
+  }
+  SDL_Rect clipped;
+  const SDL_Rect whole{0, 0, surface->w, surface->h};
+  if (SDL_IntersectRect(&region, &whole, &clipped))
+    SDL_UpdateWindowSurfaceRects(sdl.window.get(), &clipped, 1);
+  sdl.shown = surface;
+  sdl.shownWidth = surface->w;
+  sdl.shownHeight = surface->h;
+  return true;
+}
+
+void WindowHost::Present(const Machine& machine) {
+  const Screen& screen = machine.screen;
+  const bool cursorOn =
+      screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
+  const bool changed = !drawn_ || stale_ || screen.version != shownVersion_;
+  if (!changed && cursorOn == shownCursor_) return;
+  if (!Draw(screen, cursorOn, !changed)) return;
+  drawn_ = true;
+  stale_ = false;
+  shownVersion_ = screen.version;
+  shownCursor_ = cursorOn;
+  ++framesDrawn_;
+}
+
+void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw RunEnded{0};
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0};
+      stale_ = true;  // resized, exposed, restored...
+      break;
+    case SDL_KEYDOWN: {
+      const uint16_t mod = e.key.keysym.mod;
+      textShift_ = (mod & KMOD_SHIFT) != 0;
+      textAlt_ = (mod & KMOD_LALT) != 0;
+      const KeyDownResult r = KeyFromKeyDown(e.key.keysym.scancode, mod);
+      keypadTextFollows_ = r.keypad;
+      if (r.action == KeyDownAction::ToggleFullscreen) {
+        if (!e.key.repeat) ToggleFullscreen();
+      } else if (r.action == KeyDownAction::Key) {
+        machine.keyboard.Press(r.key);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      ForEachCodePoint(e.text.text, [&](char32_t cp) {
+        if (keypadTextFollows_) {
+          keypadTextFollows_ = false;  // the keypad key, already taken
+          return;
+        }
+        if (textAlt_) return;  // Alt with a key is no character
+        if (std::optional<PhysicalKey> key = KeyFromText(cp, textShift_)) machine.keyboard.Press(*key);
+      });
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::DrainEvents(Machine& machine) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(machine, e);
+}
+
+void WindowHost::BeforeKeyRead(Machine& machine) {
+  DrainEvents(machine);
+  Present(machine);
+}
+
+void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
+  const Keyboard& keyboard = machine.keyboard;
+  const uint64_t pressedBefore = keyboard.keysPressed;
+  for (;;) {
+    DrainEvents(machine);
+    Present(machine);
+    if (wakeOnKey && (keyboard.keysPressed != pressedBefore || keyboard.AnyPending())) return;
+    const double now = Elapsed();
+    if (now >= until) return;
+    double wake = until;
+    const Screen& screen = machine.screen;
+    if (screen.mode == ScreenMode::Text && screen.cursorVisible)
+      wake = std::min(wake, NextBlinkChange(now));
+    // Round up: waking a little late costs nothing, waking early costs a turn
+    // of this loop.
+    const double ms = std::ceil((wake - now) * 1000.0);
+    const int timeout = static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)));
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) HandleEvent(machine, e);
+  }
+}
+
+void WindowHost::PlayTone(const ToneEvent& tone) {
+  if (audio_) synth_.Add(tone);
+}
+
+void WindowHost::StopSound(double at) {
+  if (audio_) synth_.StopAfter(at);
+}
+
+void WindowHost::Click(double at) {
+  if (audio_) synth_.Click(at);
+}
+
+}  // namespace spin

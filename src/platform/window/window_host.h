@@ -1,0 +1,140 @@
+// The window frontend: the machine's screen in an SDL window, the keyboard
+// from the window's key events, the clock from the performance counter and
+// the speaker through the sound device.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/render.h"
+#include "platform/synth.h"
+
+namespace spin {
+
+class AudioOutput;
+
+struct WindowOptions {
+  int scale = 0;  // 0: the largest whole multiple of 640 x 480 that fits the desktop
+  bool fullscreen = false;
+  bool mute = false;  // no sound device is opened
+};
+
+// The sentence shown when there is no display to open a window on.
+std::string NoDisplayMessage();
+
+// Where the 640 x 480 picture goes in a drawable area of the given size:
+// the largest whole multiple that fits, centred; a smaller area gets the
+// picture shrunk to fit at 4:3.
+struct Viewport {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Viewport&) const = default;
+};
+Viewport FitScreen(int areaWidth, int areaHeight);
+
+// Draws the part of `image` that falls inside `region` into `viewport` of
+// `target`, a surface of 32-bit pixels with 8-bit channels. Across, each image
+// pixel covers its share of the viewport; down, a target row lying across two
+// image rows gets their blend by the share of each, so the 400 rows of the
+// text mode stretched to 4:3 stay even, and whole multiples stay sharp.
+void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* target,
+               const SDL_Rect& region);
+
+// Draws the text cursor's underline into (on) or out of (off) an image that
+// RenderScreen made of `screen`, as RenderScreen would have drawn it: the
+// blink changes nothing else.
+void PaintCursor(RgbImage& image, const Screen& screen, bool on);
+
+// The largest whole scale at which a 640 x 480 window fits the given desktop
+// area, at least 1.
+int DefaultScale(int desktopWidth, int desktopHeight);
+
+// The VGA cursor blink: 16 frames on, 16 off, at 70 frames a second.
+inline constexpr double kCursorBlinkSeconds = 16.0 / 70.0;
+bool CursorBlinkOn(double seconds);
+// The first moment after `seconds` at which the blink phase changes.
+double NextBlinkChange(double seconds);
+
+// The keyboard: SDL's key events as the PC keyboard's keys. Keys that type a
+// printable character come from the text events, so that the host's keyboard
+// layout holds; the others from the key-down events.
+// `mod` is the SDL modifier state of the key-down event.
+enum class KeyDownAction { None, Key, ToggleFullscreen };
+struct KeyDownResult {
+  KeyDownAction action = KeyDownAction::None;
+  PhysicalKey key;
+  bool keypad = false;  // a keypad key: the text event that follows it is not a key of its own
+};
+KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod);
+// One typed character (a Unicode code point) with Shift held or not; nothing
+// for a character the PC's code page 437 lacks.
+std::optional<PhysicalKey> KeyFromText(char32_t ch, bool shift);
+
+class WindowHost : public Host {
+ public:
+  // Opens the window, and the sound device unless muted (a missing sound
+  // device only means silence). Returns nullptr and sets `error` when no
+  // window can be opened.
+  static std::unique_ptr<WindowHost> Open(const WindowOptions& options, std::string* error);
+  ~WindowHost() override;
+
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  double Elapsed() override;
+  double StartTimeOfDay() override { return startTimeOfDay_; }
+  void Present(const Machine& machine) override;
+  void BeforeKeyRead(Machine& machine) override;
+  void WaitUntil(Machine& machine, double until, bool wakeOnKey) override;
+  void PlayTone(const ToneEvent& tone) override;
+  void StopSound(double at) override;
+  void Click(double at) override;
+
+  // How many pictures have been drawn into the window.
+  uint64_t FramesDrawn() const { return framesDrawn_; }
+  bool Fullscreen() const;
+  bool SoundOn() const { return audio_ != nullptr; }
+
+ private:
+  struct Sdl;  // the SDL objects, released in order
+  struct OpenKey {};
+
+ public:
+  explicit WindowHost(OpenKey);  // through Open only
+
+ private:
+  // Takes every waiting window event without sleeping.
+  void DrainEvents(Machine& machine);
+  void HandleEvent(Machine& machine, const SDL_Event& event);
+  void ToggleFullscreen();
+  // Draws the screen into the window: all of it, or when only the cursor
+  // blinked, just the cursor's cell. Returns false when nothing could be drawn.
+  bool Draw(const Screen& screen, bool cursorOn, bool onlyCursor);
+
+  std::unique_ptr<Sdl> sdl_;
+  ToneSynth synth_;
+  std::unique_ptr<AudioOutput> audio_;  // null when muted or without a sound device
+  uint64_t startCounter_ = 0;
+  double counterFrequency_ = 1;
+  double startTimeOfDay_ = 0;
+
+  // What the window shows now.
+  RgbImage image_;
+  bool drawn_ = false;
+  bool stale_ = true;  // the window needs drawing again whatever the screen says
+  uint64_t shownVersion_ = 0;
+  bool shownCursor_ = false;
+  uint64_t framesDrawn_ = 0;
+
+  // The key-down of a keypad key is followed by a text event for its digit
+  // (Num Lock on, or Shift held): that text is the same key, not another.
+  bool keypadTextFollows_ = false;
+  bool textShift_ = false;  // Shift as it was at the last key-down
+  bool textAlt_ = false;    // Alt as it was at the last key-down
+};
+
+}  // namespace spin
