@@ -115,7 +115,7 @@ std::string PuzzleFile::Open(const std::filesystem::path& path) {
   if (records > kMaxPuzzles) {
     ::close(fd);
     return "SPINWORD.DAT holds " + std::to_string(records) +
-           " puzzles; SPINWORD can use at most 32767, so it will not open this file.";
+           " puzzles, more than the 32767 SPINWORD can use.";
   }
   fd_ = fd;
   readOnly_ = readOnly;

@@ -1,0 +1,77 @@
+// Ways to make the file system refuse: a process that may not write where it
+// could before, and a file size limit that stops a write halfway.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace spin::testing {
+
+// For the rest of the scope the process acts as an ordinary user, so that
+// permission bits bite even when the tests run as root.
+class AsUnprivileged {
+ public:
+  AsUnprivileged() {
+    if (::geteuid() == 0) {
+      EXPECT_EQ(::seteuid(kNobody), 0);
+      dropped_ = true;
+    }
+  }
+  ~AsUnprivileged() {
+    if (dropped_) EXPECT_EQ(::seteuid(0), 0);
+  }
+  AsUnprivileged(const AsUnprivileged&) = delete;
+  AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool dropped_ = false;
+};
+
+// For the rest of the scope no file may grow past `bytes`: a write that
+// crosses the limit stops there, as on a disk that has just filled up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_;
+};
+
+inline std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// One record as the file holds it.
+inline std::string RecordBytes(std::string category, std::string puzzle) {
+  category.resize(20, ' ');
+  puzzle.resize(40, ' ');
+  return category + puzzle;
+}
+
+}  // namespace spin::testing

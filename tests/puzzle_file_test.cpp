@@ -1,0 +1,289 @@
+// The puzzle file byte for byte: counting, reading past the end, appending,
+// deleting, and what happens when the file system refuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "data/champions.h"
+#include "data/puzzle_file.h"
+#include "file_faults.h"
+#include "scripted_run.h"
+
+namespace spin {
+namespace {
+
+using testing::AsUnprivileged;
+using testing::FileSizeLimit;
+using testing::ReadBytes;
+using testing::RecordBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// The records "CAT n" / "PUZZLE n" for n = 1 to count.
+std::string NumberedRecords(int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n)
+    bytes += RecordBytes("CAT " + std::to_string(n), "PUZZLE " + std::to_string(n));
+  return bytes;
+}
+
+// A file of `length` bytes of zeros, made without writing them.
+void SparseFile(const std::filesystem::path& file, uintmax_t length) {
+  WriteBytes(file, "");
+  std::filesystem::resize_file(file, length);
+}
+
+TEST(PuzzleFile, CountRoundsTheLengthHalfToEven) {
+  const struct {
+    size_t bytes;
+    int count;
+  } cases[] = {{0, 0}, {29, 0}, {30, 0}, {31, 1}, {61, 1}, {89, 1}, {90, 2}, {150, 2}, {151, 3}, {600, 10}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteBytes(dir / "SPINWORD.DAT", std::string(c.bytes, 'x'));
+    PuzzleFile file;
+    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+    EXPECT_EQ(file.CountPuzzles(), c.count) << c.bytes << " bytes";
+  }
+}
+
+TEST(PuzzleFile, OpenCreatesAMissingFileEmpty) {
+  TempDir dir;
+  PuzzleFile file;
+  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  EXPECT_EQ(file.CountPuzzles(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+  EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 0u);
+}
+
+TEST(PuzzleFile, ReadsRecordsAsStoredAndZerosPastTheEnd) {
+  TempDir dir;
+  // A lower-case letter and a non-ASCII byte stay as they are.
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("Food", "CR\x8ApE SUZETTE") + "Z");
+  PuzzleFile file;
+  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  PuzzleRecord first = file.ReadPuzzle(1);
+  EXPECT_EQ(first.Category(), "Food                ");
+  EXPECT_EQ(first.Puzzle(), std::string("CR\x8ApE SUZETTE") + std::string(27, ' '));
+  // Record 2 has one byte in the file; the rest reads as 0x00.
+  PuzzleRecord second = file.ReadPuzzle(2);
+  EXPECT_EQ(second.Category(), "Z" + std::string(19, '\0'));
+  EXPECT_EQ(second.Puzzle(), std::string(40, '\0'));
+  EXPECT_EQ(file.ReadPuzzle(3), PuzzleRecord{});
+  EXPECT_EQ(file.TakeReadError(), "");
+  EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 61u);
+}
+
+TEST(PuzzleFile, FieldsAreFilledWithBlanksOrCut) {
+  const struct {
+    std::string category, puzzle, bytes;
+  } cases[] = {
+      {"ANIMALS", "ZEBRA", RecordBytes("ANIMALS", "ZEBRA")},
+      {std::string(20, 'C'), std::string(40, 'P'), std::string(20, 'C') + std::string(40, 'P')},
+      {std::string(25, 'C'), std::string(45, 'P'), std::string(20, 'C') + std::string(40, 'P')},
+      {"", "", std::string(60, ' ')},
+      {"lower", "case", RecordBytes("lower", "case")},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    PuzzleFile file;
+    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+    ASSERT_EQ(file.WritePuzzle(1, PuzzleRecord::FromTexts(c.category, c.puzzle)), "");
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.bytes) << c.category << " / " << c.puzzle;
+  }
+}
+
+TEST(PuzzleFile, AppendingToA61ByteFileOverwritesTheStrayByte) {
+  TempDir dir;
+  const std::string first = RecordBytes("ONE", "FIRST");
+  WriteBytes(dir / "SPINWORD.DAT", first + "!");
+  PuzzleFile file;
+  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  const int16_t count = file.CountPuzzles();
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(file.WritePuzzle(count + 1, PuzzleRecord::FromTexts("TWO", "SECOND")), "");
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), first + RecordBytes("TWO", "SECOND"));
+  EXPECT_EQ(file.CountPuzzles(), 2);
+}
+
+TEST(PuzzleFile, DeletionMovesTheLastRecordIntoTheGap) {
+  const std::string ten = NumberedRecords(10);
+  auto record = [&](int n) { return ten.substr((n - 1) * 60, 60); };
+  const struct {
+    int records, deleted;
+    std::string after;
+  } cases[] = {
+      // Record 3 of 10: old 10 takes slot 3; 540 bytes.
+      {10, 3, record(1) + record(2) + record(10) + ten.substr(180, 360)},
+      // The last record is written onto itself, then cut off.
+      {10, 10, ten.substr(0, 540)},
+      // The only record: an empty file that still exists.
+      {1, 1, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteBytes(dir / "SPINWORD.DAT", ten.substr(0, c.records * 60));
+    PuzzleFile file;
+    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+    ASSERT_EQ(file.RemoveRecord(c.deleted, file.CountPuzzles()), "");
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.after) << c.deleted << " of " << c.records;
+    EXPECT_EQ(file.CountPuzzles(), c.records - 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+  }
+}
+
+TEST(PuzzleFile, TruncateCutsATrailingPartialRecord) {
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(3) + "xyz");
+  PuzzleFile file;
+  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  ASSERT_EQ(file.TruncatePuzzleFile(2), "");
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), NumberedRecords(2));
+  ASSERT_EQ(file.TruncatePuzzleFile(0), "");
+  EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 0u);
+}
+
+TEST(PuzzleFile, FindsTheFirstEqualPuzzleAcrossReadBlocks) {
+  TempDir dir;
+  std::string bytes = NumberedRecords(3000);
+  // Record 2900 repeats record 1500's puzzle under another category.
+  bytes.replace(2899 * 60, 60, RecordBytes("OTHER", "PUZZLE 1500"));
+  WriteBytes(dir / "SPINWORD.DAT", bytes);
+  PuzzleFile file;
+  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1"), 3000), 1);
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1024"), 3000), 1024);
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1025"), 3000), 1025);
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1500"), 3000), 1500);
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 3000"), 3000), 3000);
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 3000"), 2999), 0);  // only the first 2999
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("puzzle 7"), 3000), 0);    // case counts
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE"), 3000), 0);      // whole texts only
+}
+
+TEST(PuzzleFileLimit, MoreThan32767RecordsAreRefusedNotMisread) {
+  const uintmax_t full = uintmax_t{32767} * 60;
+  const struct {
+    uintmax_t length;
+    bool opens;
+  } cases[] = {{full, true}, {full + 29, true}, {full + 30, false}, {full + 60, false}, {full * 2, false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    SparseFile(dir / "SPINWORD.DAT", c.length);
+    PuzzleFile file;
+    const std::string error = file.Open(dir / "SPINWORD.DAT");
+    if (c.opens) {
+      EXPECT_EQ(error, "") << c.length;
+      EXPECT_EQ(file.CountPuzzles(), 32767);
+    } else {
+      EXPECT_NE(error.find("more than the 32767 SPINWORD can use"), std::string::npos) << c.length << ": " << error;
+      EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), c.length);
+  }
+}
+
+TEST(PuzzleFileFaults, AFolderInPlaceOfTheFileIsReported) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "SPINWORD.DAT");
+  PuzzleFile file;
+  EXPECT_EQ(file.Open(dir / "SPINWORD.DAT"),
+            "SPINWORD.DAT could not be opened: SPINWORD.DAT is a folder, not a file.");
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(PuzzleFileFaults, AnUnwritableFolderWithoutTheFileIsReported) {
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  AsUnprivileged user;
+  PuzzleFile file;
+  EXPECT_EQ(file.Open(dir / "SPINWORD.DAT"),
+            "SPINWORD.DAT could not be opened: the folder may not be written to.");
+  EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+}
+
+TEST(PuzzleFileFaults, AReadOnlyFileIsReadButNeverWritten) {
+  TempDir dir;
+  const std::string bytes = NumberedRecords(3);
+  WriteBytes(dir / "SPINWORD.DAT", bytes);
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0444));
+  AsUnprivileged user;
+  PuzzleFile file;
+  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  EXPECT_TRUE(file.IsReadOnly());
+  EXPECT_EQ(file.CountPuzzles(), 3);
+  EXPECT_EQ(file.ReadPuzzle(2).Puzzle().substr(0, 8), "PUZZLE 2");
+  EXPECT_EQ(file.WritePuzzle(4, PuzzleRecord::FromTexts("NEW", "ONE")), "the puzzle file is read-only");
+  EXPECT_EQ(file.RemoveRecord(1, 3), "the puzzle file is read-only");
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), bytes);
+}
+
+TEST(PuzzleFileFaults, AWriteStoppedByAFullDiskLeavesTheFileAsItWas) {
+  TempDir dir;
+  // A stray byte after the record: it is overwritten by the append and must
+  // come back when the append fails.
+  const std::string bytes = NumberedRecords(1) + "!";
+  WriteBytes(dir / "SPINWORD.DAT", bytes);
+  PuzzleFile file;
+  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  {
+    FileSizeLimit limit(90);  // room for half of record 2
+    EXPECT_EQ(file.WritePuzzle(2, PuzzleRecord::FromTexts("TWO", "SECOND")),
+              "the file has reached the largest size allowed");
+    const PuzzleRecord many[] = {PuzzleRecord::FromTexts("A", "B"), PuzzleRecord::FromTexts("C", "D")};
+    EXPECT_NE(file.AppendPuzzles(1, many), "");
+  }
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), bytes);
+  EXPECT_EQ(file.CountPuzzles(), 1);
+}
+
+TEST(PuzzleFileFaults, ReasonsAreInPlainWords) {
+  EXPECT_EQ(FailureReason(ENOSPC), "the disk is full");
+  EXPECT_EQ(FailureReason(EROFS), "the disk is read-only");
+  EXPECT_EQ(FailureReason(EACCES), "permission to write there was refused");
+}
+
+TEST(Champions, DefaultsAreElevenRecordsOf26Bytes) {
+  TempDir dir;
+  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  std::string expected;
+  for (int n = 1; n <= 11; ++n) {
+    std::string name = "PLAYER " + std::to_string(n);
+    name.resize(20, ' ');
+    expected += name + "     0";
+  }
+  EXPECT_EQ(ReadBytes(dir / "CHAMP.DAT"), expected);
+  EXPECT_EQ(expected.size(), 286u);
+
+  // Records beyond 11 are left alone; records 1 to 11 are written over.
+  const std::string extra(26, 'X');
+  WriteBytes(dir / "CHAMP.DAT", std::string(286, 'Q') + extra);
+  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  EXPECT_EQ(ReadBytes(dir / "CHAMP.DAT"), expected + extra);
+}
+
+TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {
+  TempDir dir;
+  const std::string old(100, 'Q');
+  WriteBytes(dir / "CHAMP.DAT", old);
+  {
+    FileSizeLimit limit(150);
+    EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "the file has reached the largest size allowed");
+  }
+  EXPECT_EQ(ReadBytes(dir / "CHAMP.DAT"), old);
+
+  TempDir fresh;
+  {
+    FileSizeLimit limit(150);
+    EXPECT_NE(WriteDefaultChampions(fresh / "CHAMP.DAT"), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(fresh / "CHAMP.DAT"));
+
+  std::filesystem::create_directory(fresh / "CHAMP.DAT");
+  EXPECT_EQ(WriteDefaultChampions(fresh / "CHAMP.DAT"), "CHAMP.DAT is a folder, not a file");
+}
+
+}  // namespace
+}  // namespace spin

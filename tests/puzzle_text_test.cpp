@@ -1,0 +1,187 @@
+// The puzzle file as text: export, import, and the checks an import makes
+// before it writes anything.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "data/puzzle_file.h"
+#include "data/puzzle_text.h"
+#include "file_faults.h"
+#include "scripted_run.h"
+
+namespace spin {
+namespace {
+
+using testing::FileSizeLimit;
+using testing::ReadBytes;
+using testing::RecordBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun Export(const std::filesystem::path& dir) {
+  std::ostringstream out, err;
+  int status = ExportPuzzles(dir, out, err);
+  return {status, out.str(), err.str()};
+}
+
+ToolRun Import(const std::string& text, const std::filesystem::path& dir) {
+  TempDir source;
+  WriteBytes(source / "puzzles.txt", text);
+  std::ostringstream out, err;
+  int status = ImportPuzzles(source / "puzzles.txt", dir, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(PuzzleText, ExportWritesOneLinePerRecordWithoutTheFill) {
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "BLUE WHALE") + RecordBytes("  FOOD", "Cr\x8Ape, SUZETTE") +
+                                        std::string(20, 'C') + std::string(40, 'P'));
+  ToolRun run = Export(dir.path());
+  EXPECT_EQ(run.status, kToolDone);
+  EXPECT_EQ(run.out, "ANIMALS\tBLUE WHALE\n  FOOD\tCr\x8Ape, SUZETTE\n" + std::string(20, 'C') + "\t" +
+                         std::string(40, 'P') + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(PuzzleText, ExportLeavesOutAndNamesRecordsALineCannotHold) {
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("OK", "FINE") + RecordBytes("TAB", "A\tB") +
+                                        RecordBytes("#1 HITS", "SONG") + std::string(60, ' ') +
+                                        RecordBytes("LINE", "END\n"));
+  ToolRun run = Export(dir.path());
+  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_EQ(run.out, "OK\tFINE\n");
+  EXPECT_EQ(run.err,
+            "spinword: puzzle #2 is left out: its puzzle holds a tab or a line end\n"
+            "spinword: puzzle #3 is left out: its category begins with '#', which marks a comment\n"
+            "spinword: puzzle #4 is left out: both its fields are blank\n"
+            "spinword: puzzle #5 is left out: its puzzle holds a tab or a line end\n");
+}
+
+TEST(PuzzleText, ExportNeedsTheFile) {
+  TempDir dir;
+  ToolRun run = Export(dir.path());
+  EXPECT_EQ(run.status, kToolFileFailure);
+  EXPECT_NE(run.err.find("there is no SPINWORD.DAT"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+}
+
+TEST(PuzzleText, ExportThenImportIntoAnEmptyFolderGivesTheSameFile) {
+  TempDir dir;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  ToolRun exported = Export(dir.path());
+  ASSERT_EQ(exported.status, kToolDone) << exported.err;
+  TempDir empty;
+  ToolRun imported = Import(exported.out, empty.path());
+  ASSERT_EQ(imported.status, kToolDone) << imported.err;
+  EXPECT_EQ(ReadBytes(empty / "SPINWORD.DAT"), ReadBytes(dir / "SPINWORD.DAT"));
+}
+
+TEST(PuzzleText, ImportFoldsToCapitalsAndSkipsBlankAndCommentLines) {
+  TempDir dir;
+  ToolRun run = Import(
+      "# a comment\r\n"
+      "\r\n"
+      "   \t  \n"
+      "animals\tBlue Whale   \r\n"
+      "#\tNOT A PUZZLE\n"
+      "FOOD\tCREPE, SUZETTE\n"
+      + std::string(20, 'c') + "\t" + std::string(40, 'p'),  // no line end at the end
+      dir.path());
+  EXPECT_EQ(run.status, kToolDone) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("ANIMALS", "BLUE WHALE") +
+                                                RecordBytes("FOOD", "CREPE, SUZETTE") +
+                                                std::string(20, 'C') + std::string(40, 'P'));
+  EXPECT_EQ(run.out, "Imported 3 puzzles into SPINWORD.DAT; it now holds 3.\n");
+}
+
+TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  ToolRun run = Import(
+      "GOOD\tFIRST\n"
+      "NO TAB HERE\n"
+      "A\tB\tC\n"
+      "\tNO CATEGORY\n"
+      + std::string(21, 'C') + "\tLONG CATEGORY\n"
+      "EMPTY\t   \n"
+      "LONG\t" + std::string(41, 'P') + "\n"
+      "AGAIN\tfirst\n",
+      dir.path());
+  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
+  EXPECT_NE(run.err.find(": line 2: no tab between the category and the puzzle\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(": line 3: more than one tab\n"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 4: the category is empty\n"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 5: the category has 21 characters; at most 20\n"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 6: the puzzle is empty\n"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 7: the puzzle has 41 characters; at most 40\n"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 8: the same puzzle as line 1\n"), std::string::npos);
+  EXPECT_EQ(run.err.find("line 1:"), std::string::npos);
+  EXPECT_NE(run.err.find("7 bad lines; nothing was imported"), std::string::npos);
+
+  // Into a folder without the file, a bad import does not even create it.
+  TempDir empty;
+  EXPECT_EQ(Import("NO TAB\n", empty.path()).status, kToolRefused);
+  EXPECT_FALSE(std::filesystem::exists(empty / "SPINWORD.DAT"));
+}
+
+TEST(PuzzleText, PuzzlesAlreadyInTheFileAreSkippedAndReported) {
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN"));
+  ToolRun run = Import("OTHER\tzebra\nBIRDS\tWREN\nBIRDS\tROBIN\n", dir.path());
+  EXPECT_EQ(run.status, kToolDone);
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
+            RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN") + RecordBytes("BIRDS", "WREN"));
+  EXPECT_EQ(run.out,
+            "line 1: already in SPINWORD.DAT as puzzle #1; skipped\n"
+            "line 3: already in SPINWORD.DAT as puzzle #2; skipped\n"
+            "Imported 1 puzzle into SPINWORD.DAT (2 already there); it now holds 3.\n");
+}
+
+TEST(PuzzleText, AnImportThatWouldPassTheRecordLimitIsRefused) {
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", "");
+  std::filesystem::resize_file(dir / "SPINWORD.DAT", uintmax_t{32765} * 60);
+  ToolRun run = Import("A\tONE\nA\tTWO\nA\tTHREE\n", dir.path());
+  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_NE(run.err.find("32767"), std::string::npos);
+  EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32765} * 60);
+  EXPECT_EQ(Import("A\tONE\nA\tTWO\n", dir.path()).status, kToolDone);
+  EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32767} * 60);
+}
+
+TEST(PuzzleText, AnImportStoppedByAFullDiskWritesNothing) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  FileSizeLimit limit(150);
+  ToolRun run = Import("A\tONE\nA\tTWO\nA\tTHREE\n", dir.path());
+  EXPECT_EQ(run.status, kToolFileFailure);
+  EXPECT_NE(run.err.find("nothing was imported"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
+}
+
+TEST(PuzzleText, TheCommandLineRunsBothTools) {
+  TempDir dir, copy;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  const std::string text = (copy / "puzzles.txt").string();
+  const std::string exportCommand = std::string(SPINWORD_BINARY) + " --export-puzzles --dir '" +
+                                    dir.path().string() + "' > '" + text + "'";
+  ASSERT_EQ(std::system(exportCommand.c_str()), 0);
+  const std::string importCommand = std::string(SPINWORD_BINARY) + " --import-puzzles '" + text + "' --dir '" +
+                                    copy.path().string() + "' > /dev/null";
+  ASSERT_EQ(std::system(importCommand.c_str()), 0);
+  EXPECT_EQ(ReadBytes(copy / "SPINWORD.DAT"), ReadBytes(dir / "SPINWORD.DAT"));
+}
+
+}  // namespace
+}  // namespace spin
