@@ -109,8 +109,12 @@ std::string EditLine(Console& con) {
 
   for (;;) {
     con.Present();
-    std::string k = con.WaitKey();
-    if (k.empty()) continue;
+    // Keys only: a key event that fires meanwhile waits for the line to end.
+    std::string k = con.Inkey();
+    if (k.empty()) {
+      con.Idle();
+      continue;
+    }
     if (k.size() == 1) {
       unsigned char c = static_cast<unsigned char>(k[0]);
       if (c == 13) break;
