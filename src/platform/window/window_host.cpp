@@ -108,6 +108,11 @@ void ForEachCodePoint(const char* text, F&& f) {
 
 }  // namespace
 
+// For builds with the leak checker: the D-Bus library that SDL starts keeps
+// a buffer to the end of the process when it finds no session bus (as on a
+// test machine with a virtual display). Not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 std::string NoDisplayMessage() {
   return "No display is available; to run without a window use: spinword --headless --keys FILE ...";
 }
@@ -257,7 +262,7 @@ void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
       if (rows >= v.h) {
         row0 = row1 = (a + b) / 2 / v.h;  // shrunk: the row under the centre
       } else {
-        share0 = static_cast<int>(((row0 + 1) * v.h - a) * 256 / rows);
+        share0 = static_cast<int>((((row0 + 1) * v.h - a) * 256 + rows / 2) / rows);
       }
     }
     const uint8_t* p0 = &image.rgb[static_cast<size_t>(row0) * stride];

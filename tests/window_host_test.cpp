@@ -1,0 +1,578 @@
+// The window frontend: the host's keys as the program reads them, the
+// picture's geometry and scaling, the cursor blink, the sound device's time
+// line, and the host itself on SDL's windowless video driver.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/window/audio_output.h"
+#include "platform/window/window_host.h"
+#include "shell/program.h"
+
+namespace spin {
+namespace {
+
+using namespace std::string_literals;
+
+// The keyboard as the program keeps it while it runs: Caps Lock forced on,
+// the viewer's trap keys defined (grey block 0xC0, keypad 0x40).
+Keyboard ProgramKeyboard(bool trapsOn) {
+  Keyboard kb;
+  kb.shiftState = shiftbit::kCapsLock;
+  const struct {
+    int event;
+    uint8_t pattern, scan;
+  } traps[] = {{15, 0xC0, 0x48}, {16, 0xC0, 0x50}, {17, 0xC0, 0x49}, {18, 0xC0, 0x51},
+               {19, 0x40, 0x49}, {20, 0x40, 0x51}, {21, 0xC0, 0x47}, {22, 0x40, 0x47},
+               {23, 0xC0, 0x4F}, {24, 0x40, 0x4F}};
+  for (const auto& t : traps) kb.DefineTrap(t.event, t.pattern, t.scan);
+  if (trapsOn)
+    for (int ev = 1; ev <= 24; ++ev) kb.SetTrapState(ev, TrapState::On);
+  return kb;
+}
+
+// What the program reads for a key with every trap off, and which event it
+// fires with every trap on.
+struct Outcome {
+  std::string reads;
+  int fires = 0;
+};
+Outcome ProgramSees(const PhysicalKey& key) {
+  Outcome o;
+  Keyboard off = ProgramKeyboard(false);
+  off.Press(key);
+  if (!off.buffer.empty()) o.reads = off.buffer.front();
+  Keyboard on = ProgramKeyboard(true);
+  on.Press(key);
+  for (int ev = 1; ev <= kTrapCount; ++ev)
+    if (on.traps[ev].pending) o.fires = ev;
+  return o;
+}
+
+TEST(WindowKeys, KeyDownsReachTheProgramAsPcKeys) {
+  constexpr uint16_t kNone = KMOD_NONE, kShift = KMOD_LSHIFT, kNum = KMOD_NUM;
+  struct Case {
+    SDL_Scancode code;
+    uint16_t mod;
+    std::string reads;  // with the traps off
+    int fires;          // with the traps on
+  } cases[] = {
+      {SDL_SCANCODE_RETURN, kNone, "\r", 0},
+      {SDL_SCANCODE_KP_ENTER, kNone, "\r", 0},
+      {SDL_SCANCODE_ESCAPE, kNone, "\x1b", 0},
+      {SDL_SCANCODE_BACKSPACE, kNone, "\b", 0},
+      {SDL_SCANCODE_TAB, kNone, "\t", 0},
+      {SDL_SCANCODE_TAB, kShift, "\0\x0F"s, 0},  // back-tab
+      {SDL_SCANCODE_F1, kNone, "\0;"s, 1},
+      {SDL_SCANCODE_F1, kShift, "\0;"s, 1},  // F-key events fire whatever the shift state
+      {SDL_SCANCODE_F6, kNone, "\0@"s, 6},
+      {SDL_SCANCODE_F10, kNone, "\0D"s, 10},
+      // The grey block fires the viewer's 0xC0 traps, never the keypad's events.
+      {SDL_SCANCODE_UP, kNone, "\0H"s, 15},
+      {SDL_SCANCODE_DOWN, kNone, "\0P"s, 16},
+      {SDL_SCANCODE_PAGEUP, kNone, "\0I"s, 17},
+      {SDL_SCANCODE_PAGEDOWN, kNone, "\0Q"s, 18},
+      {SDL_SCANCODE_HOME, kNone, "\0G"s, 21},
+      {SDL_SCANCODE_END, kNone, "\0O"s, 23},
+      {SDL_SCANCODE_LEFT, kNone, "\0K"s, 0},
+      {SDL_SCANCODE_RIGHT, kNone, "\0M"s, 0},
+      {SDL_SCANCODE_INSERT, kNone, "\0R"s, 0},
+      {SDL_SCANCODE_DELETE, kNone, "\0S"s, 0},
+      // The keypad with the host's Num Lock off: cursor keys, events 11-14
+      // and the 0x40 traps.
+      {SDL_SCANCODE_KP_8, kNone, "\0H"s, 11},
+      {SDL_SCANCODE_KP_4, kNone, "\0K"s, 12},
+      {SDL_SCANCODE_KP_6, kNone, "\0M"s, 13},
+      {SDL_SCANCODE_KP_2, kNone, "\0P"s, 14},
+      {SDL_SCANCODE_KP_9, kNone, "\0I"s, 19},
+      {SDL_SCANCODE_KP_3, kNone, "\0Q"s, 20},
+      {SDL_SCANCODE_KP_7, kNone, "\0G"s, 22},
+      {SDL_SCANCODE_KP_1, kNone, "\0O"s, 24},
+      {SDL_SCANCODE_KP_0, kNone, "\0R"s, 0},
+      {SDL_SCANCODE_KP_PERIOD, kNone, "\0S"s, 0},
+      {SDL_SCANCODE_KP_8, kShift, "8", 0},  // Shift types the digit
+      // The host's Num Lock on: the keypad types digits and fires nothing;
+      // Shift gives the cursor key back.
+      {SDL_SCANCODE_KP_8, kNum, "8", 0},
+      {SDL_SCANCODE_KP_9, kNum, "9", 0},
+      {SDL_SCANCODE_KP_7, kNum, "7", 0},
+      {SDL_SCANCODE_KP_0, kNum, "0", 0},
+      {SDL_SCANCODE_KP_PERIOD, kNum, ".", 0},
+      {SDL_SCANCODE_KP_8, kNum | kShift, "\0H"s, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.code) + " mod "s + std::to_string(c.mod));
+    KeyDownResult r = KeyFromKeyDown(c.code, c.mod);
+    ASSERT_EQ(r.action, KeyDownAction::Key);
+    Outcome o = ProgramSees(r.key);
+    EXPECT_EQ(o.reads, c.reads);
+    EXPECT_EQ(o.fires, c.fires);
+  }
+}
+
+TEST(WindowKeys, KeyDownsThatAreNotKeysOfTheirOwn) {
+  // Printable keys come from the text events; Alt+Enter is the window's own.
+  struct Case {
+    SDL_Scancode code;
+    uint16_t mod;
+    KeyDownAction action;
+  } cases[] = {
+      {SDL_SCANCODE_A, KMOD_NONE, KeyDownAction::None},
+      {SDL_SCANCODE_1, KMOD_LSHIFT, KeyDownAction::None},
+      {SDL_SCANCODE_SPACE, KMOD_NONE, KeyDownAction::None},
+      {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, KeyDownAction::None},
+      {SDL_SCANCODE_F11, KMOD_NONE, KeyDownAction::None},
+      {SDL_SCANCODE_RETURN, KMOD_LALT, KeyDownAction::ToggleFullscreen},
+      {SDL_SCANCODE_RETURN, KMOD_RALT, KeyDownAction::ToggleFullscreen},
+      {SDL_SCANCODE_KP_ENTER, KMOD_LALT, KeyDownAction::ToggleFullscreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.code));
+    EXPECT_EQ(KeyFromKeyDown(c.code, c.mod).action, c.action);
+  }
+  EXPECT_TRUE(KeyFromKeyDown(SDL_SCANCODE_KP_5, KMOD_NUM).keypad);
+  EXPECT_FALSE(KeyFromKeyDown(SDL_SCANCODE_UP, KMOD_NONE).keypad);
+}
+
+TEST(WindowKeys, TypedCharactersFollowOurCapsLockAndTheLayout) {
+  struct Case {
+    char32_t ch;
+    bool shift;
+    std::optional<std::string> reads;
+  } cases[] = {
+      {U'a', false, "A"},   // Caps Lock is forced on
+      {U'A', false, "A"},   // the host's Caps Lock makes no difference
+      {U'a', true, "a"},    // Shift gives the small letter
+      {U'A', true, "a"},    // whichever way the host typed it
+      {U'z', false, "Z"},   {U'1', false, "1"},   {U'!', true, "!"},
+      {U' ', false, " "},   {U',', false, ","},   {U'"', true, "\""},
+      {U'~', true, "~"},    {U'<', true, "<"},
+      {U'\u00e9', false, "\x82"},  // é, as a French keyboard types it
+      {U'\u00a3', true, "\x9c"},   // £
+      {U'\u00c7', true, "\x80"},   // Ç
+      {U'\u20ac', false, std::nullopt},  // €: not in code page 437
+      {U'\u0007', false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<uint32_t>(c.ch));
+    std::optional<PhysicalKey> key = KeyFromText(c.ch, c.shift);
+    ASSERT_EQ(key.has_value(), c.reads.has_value());
+    if (key) {
+      EXPECT_EQ(ProgramSees(*key).reads, *c.reads);
+    }
+  }
+}
+
+TEST(WindowGeometry, PictureFitsByWholeMultiplesCentred) {
+  struct Case {
+    int areaW, areaH;
+    Viewport v;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1300, 1000, {10, 20, 1280, 960}},
+      {1920, 1080, {320, 60, 1280, 960}},
+      {1279, 959, {319, 239, 640, 480}},  // one pixel short of 2x: back to 1x
+      {3840, 2160, {640, 120, 2560, 1920}},
+      {800, 480, {80, 0, 640, 480}},
+      // Smaller than 640 x 480: shrunk to fit at 4:3.
+      {320, 240, {0, 0, 320, 240}},
+      {400, 240, {40, 0, 320, 240}},
+      {320, 400, {0, 80, 320, 240}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.areaW) + "x" + std::to_string(c.areaH));
+    Viewport v = FitScreen(c.areaW, c.areaH);
+    EXPECT_EQ(v, c.v) << v.x << "," << v.y << " " << v.w << "x" << v.h;
+  }
+}
+
+TEST(WindowGeometry, DefaultScaleIsTheLargestThatFits) {
+  struct Case {
+    int w, h, scale;
+  } cases[] = {{1024, 704, 1}, {1280, 960, 2}, {1920, 1016, 2},
+               {2560, 1376, 2}, {3840, 2096, 4}, {600, 400, 1}};
+  for (const Case& c : cases) EXPECT_EQ(DefaultScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(CursorBlink, TogglesEverySixteenFramesOfSeventy) {
+  const double p = 16.0 / 70.0;
+  struct Case {
+    double t;
+    bool on;
+  } cases[] = {{0, true},           {p - 0.001, true}, {p + 0.001, false},
+               {2 * p - 0.001, false}, {2 * p + 0.001, true}, {10 * p + 0.01, true},
+               {11 * p + 0.01, false}};
+  for (const Case& c : cases) EXPECT_EQ(CursorBlinkOn(c.t), c.on) << c.t;
+  for (double t : {0.0, 0.1, p - 1e-6, p, 1.0, 3.33, 100.0}) {
+    const double next = NextBlinkChange(t);
+    EXPECT_GT(next, t);
+    EXPECT_LE(next, t + p + 1e-9);
+    EXPECT_NE(CursorBlinkOn(next - 1e-6), CursorBlinkOn(next + 1e-6)) << t;
+  }
+}
+
+Screen TextScreenWithCursor(int row, int col) {
+  Screen s;
+  for (int i = 0; i < kTextRows * kColumns; ++i) {
+    s.cells[i].ch = static_cast<uint8_t>('A' + i % 26);
+    s.cells[i].fg = static_cast<uint8_t>(i % 16);
+    s.cells[i].bg = static_cast<uint8_t>(i % 8);
+  }
+  s.cursorRow = row;
+  s.cursorCol = col;
+  s.cursorVisible = true;
+  return s;
+}
+
+TEST(CursorBlink, PaintingTheCursorMatchesAFullRender) {
+  // The blink redraws only the cursor's cell; it must leave the same picture
+  // as drawing everything again.
+  for (auto [row, col] : {std::pair{1, 1}, {8, 34}, {25, 80}, {12, 81}}) {
+    SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));
+    Screen s = TextScreenWithCursor(row, col);
+    RgbImage image = RenderScreen(s, false);
+    PaintCursor(image, s, true);
+    EXPECT_EQ(image.rgb, RenderScreen(s, true).rgb);
+    PaintCursor(image, s, false);
+    EXPECT_EQ(image.rgb, RenderScreen(s, false).rgb);
+  }
+}
+
+// A surface of the given size and pixel format, filled with `fill`.
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+SurfacePtr MakeSurface(int w, int h, Uint32 format, uint32_t fill) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+  SDL_FillRect(s.get(), nullptr, fill);
+  return s;
+}
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+Rgb PixelAt(SDL_Surface* s, int x, int y) {
+  uint32_t p = static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x];
+  Uint8 r, g, b;
+  SDL_GetRGB(p, s->format, &r, &g, &b);
+  return {r, g, b};
+}
+RgbImage Image(int w, int h, Rgb (*color)(int x, int y)) {
+  RgbImage img{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Rgb c = color(x, y);
+      uint8_t* p = &img.rgb[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = static_cast<uint8_t>(c.r);
+      p[1] = static_cast<uint8_t>(c.g);
+      p[2] = static_cast<uint8_t>(c.b);
+    }
+  return img;
+}
+
+TEST(WindowScaling, WholeMultiplesStaySharpAndBarsStayBlack) {
+  // Every pixel of the graphics mode distinct enough to be found again.
+  RgbImage img = Image(kPixelWidth, kPixelHeight, [](int x, int y) {
+    return Rgb{x & 0xFF, y & 0xFF, (x >> 8) * 16 + (y >> 8)};
+  });
+  for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGRA8888}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    SurfacePtr s = MakeSurface(1300, 1000, format, 0);
+    const Viewport v = FitScreen(1300, 1000);
+    ScaleInto(img, v, s.get(), SDL_Rect{0, 0, 1300, 1000});
+    int wrong = 0;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        Rgb want{0, 0, 0};
+        if (x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h) {
+          int sx = (x - v.x) / 2, sy = (y - v.y) / 2;
+          want = Rgb{sx & 0xFF, sy & 0xFF, (sx >> 8) * 16 + (sy >> 8)};
+        }
+        if (!(PixelAt(s.get(), x, y) == want) && ++wrong < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(WindowScaling, TextRowsAreSpreadEvenlyOverTheFourThreePicture) {
+  // 400 rows onto 480: every target row takes the image rows under it by
+  // their share, so no row is doubled and the picture keeps its brightness.
+  RgbImage img = Image(kPixelWidth, 400, [](int x, int y) {
+    return y % 2 ? Rgb{250, 250, 250} : Rgb{0, 0, 0};
+  });
+  SurfacePtr s = MakeSurface(640, 480, SDL_PIXELFORMAT_RGB888, 0);
+  ScaleInto(img, FitScreen(640, 480), s.get(), SDL_Rect{0, 0, 640, 480});
+  // A target row is 5/6 of an image row: row 0 lies inside image row 0 (black);
+  // row 1 takes 1/5 of it and 4/5 of image row 1 (white); row 2 2/5 of image
+  // row 1 and 3/5 of row 2; and so on until row 6 starts on image row 5.
+  struct Case {
+    int y, level;
+  } cases[] = {{0, 0}, {1, 200}, {2, 100}, {3, 100}, {4, 200}, {5, 0}, {6, 250}, {479, 250}};
+  for (const Case& c : cases) EXPECT_EQ(PixelAt(s.get(), 3, c.y).r, c.level) << "row " << c.y;
+  long sum = 0;
+  for (int y = 0; y < 480; ++y) sum += PixelAt(s.get(), 0, y).g;
+  EXPECT_NEAR(sum, 125 * 480, 480);  // half the rows white, as in the image
+}
+
+TEST(WindowScaling, OnlyTheGivenRegionIsDrawn) {
+  RgbImage img = Image(kPixelWidth, kPixelHeight, [](int, int) { return Rgb{10, 20, 30}; });
+  SurfacePtr s = MakeSurface(640, 480, SDL_PIXELFORMAT_RGB888, 0x00FFFFFF);
+  ScaleInto(img, FitScreen(640, 480), s.get(), SDL_Rect{100, 50, 8, 16});
+  int drawn = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      bool inside = x >= 100 && x < 108 && y >= 50 && y < 66;
+      EXPECT_EQ(PixelAt(s.get(), x, y) == (Rgb{10, 20, 30}), inside) << x << "," << y;
+      drawn += inside;
+    }
+  EXPECT_EQ(drawn, 128);
+}
+
+TEST(SoundDevice, BuffersFollowOneAnotherAndResetOnlyWhenFarOff) {
+  constexpr double kLatency = 0.05, kTolerance = 0.03;
+  constexpr int kCount = 512;
+  const double period = static_cast<double>(kCount) / kSampleRate;
+  auto at = [&](double t) { return std::llround((t - kLatency) * kSampleRate); };
+  {
+    // Steady requests: back to back, starting a latency behind the clock.
+    SampleClock c(kLatency, kTolerance);
+    int64_t first = c.Next(2.0, kCount);
+    EXPECT_EQ(first, at(2.0));
+    for (int i = 1; i < 100; ++i) EXPECT_EQ(c.Next(2.0 + i * period, kCount), first + i * kCount);
+  }
+  {
+    // The device fills its queue at start: two requests at once stay back to back.
+    SampleClock c(kLatency, kTolerance);
+    int64_t first = c.Next(1.0, kCount);
+    EXPECT_EQ(c.Next(1.0, kCount), first + kCount);
+    EXPECT_EQ(c.Next(1.0, kCount), first + 2 * kCount);
+    EXPECT_EQ(c.Next(1.0 + period, kCount), first + 3 * kCount);
+  }
+  {
+    // A stall (the device stopped for a second): back in step with the clock.
+    SampleClock c(kLatency, kTolerance);
+    c.Next(1.0, kCount);
+    EXPECT_EQ(c.Next(2.0, kCount), at(2.0));
+  }
+  {
+    // A device clock running 3% fast drifts ahead and is set back, never by
+    // more than the tolerance and a buffer.
+    SampleClock c(kLatency, kTolerance);
+    int resets = 0;
+    int64_t expected = c.Next(0, kCount) + kCount;
+    for (int i = 1; i < 2000; ++i) {
+      double now = i * period * 0.97;
+      int64_t first = c.Next(now, kCount);
+      if (first != expected) ++resets;
+      EXPECT_LE(std::llabs(first - at(now)), std::llround(kTolerance * kSampleRate) + kCount);
+      expected = first + kCount;
+    }
+    EXPECT_GT(resets, 0);
+    EXPECT_LT(resets, 100);
+  }
+}
+
+// The host on SDL's windowless video driver, without a sound device.
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    host_ = WindowHost::Open(WindowOptions{1, false, true}, &error);
+    ASSERT_TRUE(host_) << error;
+  }
+  void TearDown() override {
+    host_.reset();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  static void PushKeyDown(SDL_Scancode code, uint16_t mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  static void PushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  }
+  static void PushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+  static double Wall() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  static double Cpu() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+  }
+
+  std::unique_ptr<WindowHost> host_;
+  Machine machine_;
+};
+
+TEST_F(WindowHostTest, DrawsOnlyWhenTheScreenChanges) {
+  machine_.screen.cursorVisible = false;
+  host_->Present(machine_);
+  host_->Present(machine_);
+  EXPECT_EQ(host_->FramesDrawn(), 1u);
+  ++machine_.screen.version;
+  host_->Present(machine_);
+  host_->Present(machine_);
+  EXPECT_EQ(host_->FramesDrawn(), 2u);
+}
+
+TEST_F(WindowHostTest, KeysArriveAsTheProgramReadsThem) {
+  machine_.keyboard.shiftState = shiftbit::kCapsLock;
+  // A letter: the key-down, then the text it typed.
+  PushKeyDown(SDL_SCANCODE_Y, KMOD_NONE);
+  PushText("y");
+  // Shift held: the small letter, whatever the text event says.
+  PushKeyDown(SDL_SCANCODE_B, KMOD_LSHIFT);
+  PushText("B");
+  PushKeyDown(SDL_SCANCODE_F1, KMOD_NONE);
+  // A keypad digit under the host's Num Lock comes once, not again as text.
+  PushKeyDown(SDL_SCANCODE_KP_9, KMOD_NUM);
+  PushText("9");
+  // Alt+Enter is the window's: no key for the program.
+  PushKeyDown(SDL_SCANCODE_RETURN, KMOD_LALT);
+  PushKeyDown(SDL_SCANCODE_RETURN, KMOD_NONE);
+  host_->BeforeKeyRead(machine_);
+  std::vector<std::string> got(machine_.keyboard.buffer.begin(), machine_.keyboard.buffer.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"Y", "b", "\0;"s, "9", "\r"}));
+  EXPECT_TRUE(host_->Fullscreen());
+}
+
+TEST_F(WindowHostTest, AKeyEndsAWaitEarly) {
+  PushKeyDown(SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  const double start = host_->Elapsed();
+  host_->WaitUntil(machine_, start + 5, true);
+  EXPECT_LT(host_->Elapsed() - start, 1.0);
+  EXPECT_EQ(machine_.keyboard.buffer.size(), 1u);
+}
+
+TEST_F(WindowHostTest, WaitingSleepsAndTheCursorBlinks) {
+  machine_.screen.cursorVisible = true;
+  host_->Present(machine_);
+  const uint64_t frames = host_->FramesDrawn();
+  const double wall0 = Wall(), cpu0 = Cpu();
+  const double until = host_->Elapsed() + 1.0;
+  host_->WaitUntil(machine_, until, false);
+  const double wall = Wall() - wall0, cpu = Cpu() - cpu0;
+  EXPECT_GE(host_->Elapsed(), until);
+  EXPECT_LT(wall, 1.5);
+  // Four blinks in a second; no busy loop (which would take the whole second).
+  EXPECT_GE(host_->FramesDrawn() - frames, 3u);
+  EXPECT_LT(cpu, 0.3 * wall);
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheRun) {
+  PushQuit();
+  try {
+    host_->WaitUntil(machine_, host_->Elapsed() + 5, false);
+    FAIL() << "the wait went on after the window was closed";
+  } catch (const RunEnded& ended) {
+    EXPECT_EQ(ended.exitStatus, 0);
+  }
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowAtATitleQuestionEndsTheProgram) {
+  Program program(*host_, std::filesystem::temp_directory_path());
+  PushQuit();
+  EXPECT_EQ(spin::Run(program), 0);
+}
+
+TEST(WindowOpen, WithoutADisplayTheHeadlessRunIsOffered) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  } saved[] = {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"SDL_VIDEODRIVER", {}}};
+  for (Saved& s : saved) {
+    if (const char* v = std::getenv(s.name)) s.value = v;
+    unsetenv(s.name);
+  }
+  std::string error;
+  std::unique_ptr<WindowHost> host = WindowHost::Open(WindowOptions{}, &error);
+  for (const Saved& s : saved)
+    if (s.value) setenv(s.name, s.value->c_str(), 1);
+  EXPECT_FALSE(host);
+  EXPECT_EQ(error, NoDisplayMessage());
+  EXPECT_NE(error.find("--headless"), std::string::npos);
+}
+
+TEST(SoundDevice, TonesComeOutWhereTheClockPutsThem) {
+  // SDL's file-writing sound driver, as fast as it can go; the program clock
+  // moves on by one buffer at each request, so the samples in the file stand
+  // exactly for the clock's time line.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("spinword-audio-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  ToneSynth synth;
+  synth.Add(ToneEvent{0.2, 0.3, 440});
+  synth.Click(0.7);
+  constexpr double kPeriod = static_cast<double>(AudioOutput::kBufferSamples) / kSampleRate;
+  std::atomic<int> requests{0};
+  auto clock = [&requests] { return requests++ * kPeriod; };
+  std::string error;
+  std::unique_ptr<AudioOutput> out = AudioOutput::Open(synth, clock, &error);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+  ASSERT_TRUE(out) << error;
+  while (requests < 1.0 / kPeriod) SDL_Delay(10);
+  out.reset();
+
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t s;
+  while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+  in.close();
+  std::filesystem::remove(file);
+  // The first request is for clock 0, a latency behind: clock time t is
+  // sample (t + latency) * 44100 after it. Before it, the driver may have
+  // written a few buffers of silence while the device was being started.
+  int64_t lead = 0;
+  while (lead < static_cast<int64_t>(samples.size()) && samples[lead] == 0) ++lead;
+  lead -= std::llround((0.2 + AudioOutput::kLatencySeconds) * kSampleRate);
+  ASSERT_GE(lead, 0);
+  EXPECT_LE(lead % AudioOutput::kBufferSamples, 2);  // whole buffers; the tone fades in
+  lead -= lead % AudioOutput::kBufferSamples;
+  auto sampleAt = [lead](double t) {
+    return lead + static_cast<int64_t>((t + AudioOutput::kLatencySeconds) * kSampleRate);
+  };
+  auto soundIn = [&](double from, double to) {
+    int n = 0;
+    for (int64_t i = sampleAt(from); i < sampleAt(to); ++i) n += samples[i] != 0;
+    return n;
+  };
+  ASSERT_GT(samples.size(), static_cast<size_t>(sampleAt(0.8)));
+  EXPECT_GT(soundIn(0.205, 0.495), 0.25 * kSampleRate);  // the tone, a square wave
+  EXPECT_EQ(soundIn(0.501, 0.699), 0);
+  EXPECT_GT(soundIn(0.699, 0.705), 0);  // the click
+  EXPECT_EQ(soundIn(0.705, 0.8), 0);
+}
+
+}  // namespace
+}  // namespace spin
