@@ -1,10 +1,22 @@
 #include "shell/window_run.h"
 
 #include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/window/window_host.h"
+#include "shell/program.h"
 
 namespace spin {
 int RunWindow(const std::filesystem::path& dir, const WindowRunOptions& options) {
-  std::cerr << "spinword: the window is not available yet; use --headless\n";
-  return 1;
+  std::string error;
+  std::unique_ptr<WindowHost> host =
+      WindowHost::Open(WindowOptions{options.scale, options.fullscreen, options.mute}, &error);
+  if (!host) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  Program program(*host, dir);
+  return Run(program);
 }
 }  // namespace spin
