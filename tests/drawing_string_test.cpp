@@ -51,9 +51,9 @@ TEST_F(DrawingStringTest, MessageBoxAtTheRightStopsAtTheScreenEdge) {
 TEST_F(DrawingStringTest, MovesAndPrefixes) {
   struct Case {
     const char* commands;
-    int penX, penY;          // from (100, 100), angle 0
-    int lineX, lineY;        // a pixel the string draws, or -1
-    int clearX, clearY;      // a pixel it leaves alone, or -1
+    int penX, penY;      // from (100, 100), angle 0
+    int lineX, lineY;    // a pixel the string draws, or -1
+    int clearX, clearY;  // a pixel it leaves alone, or -1
   } cases[] = {
       {"U10", 100, 90, 100, 95, -1, -1},
       {"D10", 100, 110, 100, 105, -1, -1},
@@ -61,11 +61,11 @@ TEST_F(DrawingStringTest, MovesAndPrefixes) {
       {"R10", 110, 100, 105, 100, -1, -1},
       {"E7", 107, 93, 104, 96, -1, -1},
       {"F3", 103, 103, 102, 102, -1, -1},
-      {"U", 100, 99, 100, 99, -1, -1},        // no number: one pixel
-      {"BR10", 110, 100, -1, -1, 105, 100},   // moves without drawing
-      {"NR10", 100, 100, 110, 100, -1, -1},   // draws, then back
+      {"U", 100, 99, 100, 99, -1, -1},       // no number: one pixel
+      {"BR10", 110, 100, -1, -1, 105, 100},  // moves without drawing
+      {"NR10", 100, 100, 110, 100, -1, -1},  // draws, then back
       {"BNR10", 100, 100, -1, -1, 105, 100},
-      {"BC3R10", 110, 100, -1, -1, 105, 100}, // the prefix waits for the move
+      {"BC3R10", 110, 100, -1, -1, 105, 100},    // the prefix waits for the move
       {"r 1 0 u\t5", 110, 95, 110, 97, -1, -1},  // blanks, tabs, lower case
   };
   for (const Case& c : cases) {
@@ -90,9 +90,9 @@ TEST_F(DrawingStringTest, TurnAngleRotatesLaterMovesAlsoInLaterStrings) {
     const char* move;
     int penX, penY;  // from (200, 200)
   } cases[] = {
-      {"TA90", "R10", 200, 190},  {"TA90", "U10", 190, 200},  {"A1", "R10", 200, 190},
-      {"A2", "R10", 190, 200},    {"TA-90", "R10", 200, 210}, {"TA270", "R10", 200, 210},
-      {"A3", "U10", 210, 200},    {"TA180", "D10", 200, 190}, {"TA360", "R10", 210, 200},
+      {"TA90", "R10", 200, 190},   {"TA90", "U10", 190, 200},  {"A1", "R10", 200, 190},
+      {"A2", "R10", 190, 200},     {"TA-90", "R10", 200, 210}, {"TA270", "R10", 200, 210},
+      {"A3", "U10", 210, 200},     {"TA180", "D10", 200, 190}, {"TA360", "R10", 210, 200},
       {"TA-360", "U10", 200, 190}, {"TA45", "R100", 271, 129},
   };
   for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST_F(DrawingStringTest, ColourFollowsTheForegroundUntilAStringSetsIt) {
   ASSERT_TRUE(gfx().Draw("C3R5"));
   ASSERT_TRUE(gfx().Draw("R5"));  // C3 carries into the next string
   EXPECT_EQ(At(25, 10), 3);
-  EXPECT_EQ(screen().fg, 8);      // but does not change the text colour
+  EXPECT_EQ(screen().fg, 8);  // but does not change the text colour
   rp_.p.con.Color(13);
   ASSERT_TRUE(gfx().Draw("R5"));
   EXPECT_EQ(At(30, 10), 13);
@@ -145,9 +145,27 @@ TEST_F(DrawingStringTest, ColourFollowsTheForegroundUntilAStringSetsIt) {
 
 TEST_F(DrawingStringTest, MalformedStringsAreRefusedSafely) {
   const char* cases[] = {
-      "Q",     "C16",    "C",       "C-1",     "A4",         "TA361",      "TA-361", "T90",
-      "P2",    "P2,",    "P2,16",   "TA=X;",   "TA=",        "U=STEP",     "M10,10", "S4",
-      "X",     "U99999", "R32767R32767R32767", "U1234567890123", "=",
+      "Q",
+      "C16",
+      "C",
+      "C-1",
+      "A4",
+      "TA361",
+      "TA-361",
+      "T90",
+      "P2",
+      "P2,",
+      "P2,16",
+      "TA=X;",
+      "TA=",
+      "U=STEP",
+      "M10,10",
+      "S4",
+      "X",
+      "U99999",
+      "R32767R32767R32767",
+      "U1234567890123",
+      "=",
   };
   for (const char* c : cases) {
     gfx().Draw("A0C2");

@@ -1,14 +1,16 @@
 // The game screen as a game start leaves it, and the sound of that start:
 // the flourish's clicks and the ding, read back from the WAV.
+#include "game/game_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <numbers>
 
-#include "game/game_screen.h"
 #include "game/wheel.h"
 #include "recording_host.h"
 #include "scripted_run.h"
@@ -27,13 +29,13 @@ constexpr const char* kStartScript = "N N 1 \"ANN\" <Enter>";
 class GameStartTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
+    dir_ = std::make_unique<TempDir>();
     spin::testing::WritePuzzleFile(*dir_ / "SPINWORD.DAT", {{"PHRASE", "HELLO WORLD"}});
-    run_ = new ScriptedRun(RunScript(kStartScript, dir_->path(), Phase::RoundSetup));
+    run_ = std::make_unique<ScriptedRun>(RunScript(kStartScript, dir_->path(), Phase::RoundSetup));
   }
   static void TearDownTestSuite() {
-    delete run_;
-    delete dir_;
+    run_.reset();
+    dir_.reset();
   }
   static const Screen& screen() { return run_->program->machine.screen; }
   static int At(int x, int y) { return screen().Pixel(x, y); }
@@ -44,8 +46,8 @@ class GameStartTest : public ::testing::Test {
     return At(static_cast<int>(std::floor(kWheelCentreX + 0.5 - radius * std::sin(a))),
               static_cast<int>(std::floor(kWheelCentreY + 0.5 - radius * std::cos(a))));
   }
-  static inline TempDir* dir_ = nullptr;
-  static inline ScriptedRun* run_ = nullptr;
+  static inline std::unique_ptr<TempDir> dir_;
+  static inline std::unique_ptr<ScriptedRun> run_;
 };
 
 TEST_F(GameStartTest, TextsStandAtTheirRowsAndColumns) {
@@ -55,10 +57,12 @@ TEST_F(GameStartTest, TextsStandAtTheirRowsAndColumns) {
     int row, col;
     const char* text;
   } cases[] = {
-      {2, 14, " Player 1 "},           {2, 36, " Player 2 "},           {2, 58, " Player 3 "},
-      {3, 14, "       $0 "},           {3, 36, "       $0 "},           {3, 58, "       $0 "},
-      {14, 36, " SPINWORD "},          {12, 2, " [F1]: Spin Wheel   "}, {13, 2, " [F2]: Buy a Vowel  "},
-      {14, 2, " [F3]: Guess Answer?"}, {15, 2, " [F4]: Toggle Sound "}, {16, 2, " [F5]: SubTotals    "},
+      {2, 14, " Player 1 "},           {2, 36, " Player 2 "},
+      {2, 58, " Player 3 "},           {3, 14, "       $0 "},
+      {3, 36, "       $0 "},           {3, 58, "       $0 "},
+      {14, 36, " SPINWORD "},          {12, 2, " [F1]: Spin Wheel   "},
+      {13, 2, " [F2]: Buy a Vowel  "}, {14, 2, " [F3]: Guess Answer?"},
+      {15, 2, " [F4]: Toggle Sound "}, {16, 2, " [F5]: SubTotals    "},
       {17, 2, " [F6]: Quit         "}, {29, 74, "V.1.70"},
   };
   for (const Case& c : cases) {
@@ -83,13 +87,20 @@ TEST_F(GameStartTest, TextsStandAtTheirRowsAndColumns) {
 
 TEST_F(GameStartTest, TheTableCoversRowsOneToTwentyThree) {
   for (int x : {0, 20, 300, 620, 639}) {
-    EXPECT_EQ(At(x, 366), 2) << x;   // the table reaches the screen's right edge
-    EXPECT_EQ(At(x, 367), 0) << x;   // rows 24-30 stay black
+    EXPECT_EQ(At(x, 366), 2) << x;  // the table reaches the screen's right edge
+    EXPECT_EQ(At(x, 367), 0) << x;  // rows 24-30 stay black
     EXPECT_EQ(At(x, 420), 0) << x;
   }
   // No beam leaked into the table around it.
-  for (auto [x, y] : std::initializer_list<std::pair<int, int>>{
-           {20, 20}, {620, 20}, {20, 300}, {620, 300}, {320, 365}, {60, 100}, {600, 100}, {200, 2}, {440, 2}})
+  for (auto [x, y] : std::initializer_list<std::pair<int, int>>{{20, 20},
+                                                                {620, 20},
+                                                                {20, 300},
+                                                                {620, 300},
+                                                                {320, 365},
+                                                                {60, 100},
+                                                                {600, 100},
+                                                                {200, 2},
+                                                                {440, 2}})
     EXPECT_EQ(At(x, y), 2) << x << "," << y;
 }
 
@@ -97,10 +108,10 @@ TEST_F(GameStartTest, BeamsFanOutAboveTheWheel) {
   struct Case {
     int x, y, color;
   } cases[] = {
-      {540, 60, 8},  {550, 70, 8},  {450, 10, 8},   // right, blue
-      {320, 60, 13}, {210, 10, 13}, {430, 10, 13},  // centre, yellow
-      {100, 60, 11}, {90, 70, 11},  {190, 10, 11},  // left, red
-      {320, 216 - 146, 13},                          // just outside the rim
+      {540, 60, 8},         {550, 70, 8},  {450, 10, 8},   // right, blue
+      {320, 60, 13},        {210, 10, 13}, {430, 10, 13},  // centre, yellow
+      {100, 60, 11},        {90, 70, 11},  {190, 10, 11},  // left, red
+      {320, 216 - 146, 13},                                // just outside the rim
   };
   for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.color) << c.x << "," << c.y;
 }
@@ -108,7 +119,8 @@ TEST_F(GameStartTest, BeamsFanOutAboveTheWheel) {
 TEST_F(GameStartTest, TheWheelHasItsRimHubAndTwentyFourWedges) {
   // Wedge k, 7 + 15k degrees from straight up, has colour 3 + (k mod 5).
   for (int k = 0; k < 24; ++k)
-    for (double radius : {62.0, 100.0, 135.0}) EXPECT_EQ(AtPolar(7 + 15 * k, radius), 3 + k % 5) << k;
+    for (double radius : {62.0, 100.0, 135.0})
+      EXPECT_EQ(AtPolar(7 + 15 * k, radius), 3 + k % 5) << k;
   // Spokes every 15 degrees, counted from pointing right.
   for (int a = 0; a < 360; a += 15) {
     const double r = a * std::numbers::pi / 180;
@@ -120,7 +132,8 @@ TEST_F(GameStartTest, TheWheelHasItsRimHubAndTwentyFourWedges) {
     EXPECT_TRUE(spoke) << a;
   }
   // Rings by radius, from the hub out.
-  const std::map<int, int> rings = {{53, 0}, {54, 2}, {55, 0}, {56, 2}, {140, 2}, {142, 1}, {143, 3}, {144, 1}};
+  const std::map<int, int> rings = {{53, 0},  {54, 2},  {55, 0},  {56, 2},
+                                    {140, 2}, {142, 1}, {143, 3}, {144, 1}};
   for (int y = kWheelCentreY - 146; y <= kWheelCentreY + 146; ++y)
     for (int x = kWheelCentreX - 146; x <= kWheelCentreX + 146; ++x) {
       const double d = std::hypot(x - kWheelCentreX, y - kWheelCentreY);
@@ -147,7 +160,10 @@ std::vector<int16_t> ReadWav(const std::filesystem::path& file, int& rate) {
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_GE(bytes.size(), 44u);
-  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8); };
+  auto u16 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) |
+                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+  };
   EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
   EXPECT_EQ(u16(22), 1u);   // mono
   EXPECT_EQ(u16(34), 16u);  // 16-bit

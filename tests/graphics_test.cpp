@@ -106,9 +106,9 @@ TEST_F(GraphicsTest, RectanglesPastTheScreenAreClipped) {
   EXPECT_EQ(At(639, 366), 2);
   EXPECT_EQ(At(0, 367), 0);
   EXPECT_EQ(Count(2), 640 * 367);
-  gfx().Box(400, 346, 648, 366, 5);    // the right message box
+  gfx().Box(400, 346, 648, 366, 5);  // the right message box
   EXPECT_EQ(At(639, 346), 5);
-  EXPECT_EQ(At(639, 356), 2);          // its right side lies off the screen
+  EXPECT_EQ(At(639, 356), 2);  // its right side lies off the screen
   gfx().Line(-100, -100, 700, 700, 6);
   EXPECT_EQ(At(0, 0), 6);
   EXPECT_EQ(At(479, 479), 6);

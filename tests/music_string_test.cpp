@@ -21,7 +21,8 @@ TEST_F(MusicTest, NoteFrequenciesFollowTheTable) {
   struct Case {
     int note;
     int hertz;
-  } cases[] = {{1, 65}, {50, 1109}, {84, 7902}, {49, 1047}, {60, 1976}, {70, 3520}, {58, 1760}, {12, 123}};
+  } cases[] = {{1, 65},    {50, 1109}, {84, 7902}, {49, 1047},
+               {60, 1976}, {70, 3520}, {58, 1760}, {12, 123}};
   for (const Case& c : cases) {
     EXPECT_EQ(NoteFrequency(c.note), c.hertz) << c.note;
     host().tones.clear();
@@ -34,7 +35,7 @@ TEST_F(MusicTest, NoteFrequenciesFollowTheTable) {
 TEST_F(MusicTest, NoteLengthsAndArticulation) {
   struct Case {
     const char* music;
-    double seconds;   // the whole note, which the foreground mode waits for
+    double seconds;  // the whole note, which the foreground mode waits for
     double frequency;
   } cases[] = {
       {"L4N1", 0.5, 65},          {"L8N20", 0.25, 196},   {"L32N50", 1.0 / 16, 1109},
@@ -151,8 +152,9 @@ TEST_F(MusicTest, TheClickTakesNoTimeAndStopsTheSound) {
 
 TEST_F(MusicTest, MalformedStringsAreRefusedSafely) {
   sound().SetMusicVariable("LOOP", "XLOOP;");
-  const char* cases[] = {"L0", "L65", "L", "N85", "N-1", "P0", "P65", "O7", "T31", "T256",
-                         "MZ", "M", "Q", "X", "XNONE;", "XLOOP;", "O0C-", "O6B#", "C65", "N99999999999"};
+  const char* cases[] = {"L0",     "L65",    "L",    "N85",  "N-1", "P0",          "P65",
+                         "O7",     "T31",    "T256", "MZ",   "M",   "Q",           "X",
+                         "XNONE;", "XLOOP;", "O0C-", "O6B#", "C65", "N99999999999"};
   for (const char* c : cases) EXPECT_FALSE(sound().Play(c)) << c;
   // What came before the fault plays; the rest is skipped.
   host().tones.clear();

@@ -1,13 +1,13 @@
 // The tone synthesiser: pitch, clean edges, no aliasing on high notes,
 // silent frequencies, the click, cutting tones, rendering from two threads.
+#include "platform/synth.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <thread>
 #include <vector>
-
-#include "platform/synth.h"
 
 namespace spin {
 namespace {
@@ -61,7 +61,8 @@ TEST(ToneSynth, NoteEdgesFadeInsteadOfJumping) {
   EXPECT_LT(std::abs(s[n - 1]), 300);
   int steepestEdge = 0;
   for (size_t i = 0; i < 20; ++i) steepestEdge = std::max(steepestEdge, std::abs(s[i + 1] - s[i]));
-  for (size_t i = n - 21; i < n; ++i) steepestEdge = std::max(steepestEdge, std::abs(s[i + 1] - s[i]));
+  for (size_t i = n - 21; i < n; ++i)
+    steepestEdge = std::max(steepestEdge, std::abs(s[i + 1] - s[i]));
   EXPECT_LT(steepestEdge, ToneSynth::kToneLevel);
 }
 
@@ -77,7 +78,8 @@ TEST(ToneSynth, HighNotesDoNotAlias) {
     const auto s = RenderAll(synth, 0.3);
     const double fundamental = Level(s, 1000, 12000, c.note);
     EXPECT_GT(fundamental, 1000);
-    for (double f : c.folded) EXPECT_LT(Level(s, 1000, 12000, f) / fundamental, 0.001) << c.note << " " << f;
+    for (double f : c.folded)
+      EXPECT_LT(Level(s, 1000, 12000, f) / fundamental, 0.001) << c.note << " " << f;
   }
 }
 

@@ -1,11 +1,12 @@
 // The wheel: its tables, the spin's steps, landing, palette frames and
 // position rule, the flourish, and the pacing of both.
+#include "game/wheel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "game/wheel.h"
 #include "game/wheel_table.h"
 #include "recording_host.h"
 
@@ -44,9 +45,9 @@ TEST(PaletteFrames, WedgeColoursRotateAndTheRestStays) {
       EXPECT_EQ(frame[a], first[from]) << "frame " << f << " attribute " << a;
     }
   }
-  EXPECT_EQ(first[2], PackColor(0, 40, 0));    // the table's green
-  EXPECT_EQ(first[14], PackColor(60, 60, 60)); // white
-  EXPECT_EQ(first[3], PackColor(0, 45, 45));   // yellow: blue, green, red
+  EXPECT_EQ(first[2], PackColor(0, 40, 0));     // the table's green
+  EXPECT_EQ(first[14], PackColor(60, 60, 60));  // white
+  EXPECT_EQ(first[3], PackColor(0, 45, 45));    // yellow: blue, green, red
 }
 
 TEST(SpinStepCount, RoundsHalfToEven) {
@@ -55,8 +56,16 @@ TEST(SpinStepCount, RoundsHalfToEven) {
     int n;
   } cases[] = {
       // 12 r = 1.5, 4.5, 7.5 and 10.5 are the ties a 24-bit r can hit.
-      {0.125f, 20}, {0.375f, 22}, {0.625f, 26}, {0.875f, 28},
-      {0.0f, 18},   {0.04f, 18},  {0.042f, 19}, {0.5f, 24},   {0.99999994f, 30},
+      {0.125f, 20},
+      {0.375f, 22},
+      {0.625f, 26},
+      {0.875f, 28},
+      // and round to the nearest elsewhere
+      {0.0f, 18},
+      {0.04f, 18},
+      {0.042f, 19},
+      {0.5f, 24},
+      {0.99999994f, 30},
   };
   for (const Case& c : cases) EXPECT_EQ(SpinStepCount(c.r), c.n) << c.r;
   // 18 and 30 half as likely as each count between.
@@ -88,13 +97,13 @@ TEST_F(SpinTest, LandingFramesAndWheelPosition) {
     int position, round, steps;
     int value, frame, nextPosition;
   } cases[] = {
-      {0, 1, 18, 250, 4, 6},   // indices 1-19: BANKRUPT, FREE SPIN, LOSE TURN passed
-      {0, 1, 30, 500, 1, 0},   // index 7 (30 mod 24 + 1), four specials passed
-      {0, 2, 18, 250, 4, 6},
-      {6, 1, 18, -1, 5, 0},    // indices 7-24 and 1: lands on BANKRUPT
-      {3, 3, 20, 900, 4, 7},   // indices 4-24: LOSE TURN and BANKRUPT, 3 + 2 x 20
-      {5, 4, 19, -1, 5, 2},    // indices 6-24 and 1: LOSE TURN, BANKRUPT, BANKRUPT
-      {11, 5, 24, 600, 1, 11}, // indices 12-24 and 1-12: three specials, 11 + 3 x 24
+      {0, 1, 18, 250, 4, 6},    // indices 1-19: BANKRUPT, FREE SPIN, LOSE TURN passed
+      {0, 1, 30, 500, 1, 0},    // index 7 (30 mod 24 + 1), four specials passed
+      {0, 2, 18, 250, 4, 6},    // round 2 alike
+      {6, 1, 18, -1, 5, 0},     // indices 7-24 and 1: lands on BANKRUPT
+      {3, 3, 20, 900, 4, 7},    // indices 4-24: LOSE TURN and BANKRUPT, 3 + 2 x 20
+      {5, 4, 19, -1, 5, 2},     // indices 6-24 and 1: LOSE TURN, BANKRUPT, BANKRUPT
+      {11, 5, 24, 600, 1, 11},  // indices 12-24 and 1-12: three specials, 11 + 3 x 24
   };
   for (const Case& c : cases) {
     p().wheel.position = c.position;

@@ -12,9 +12,9 @@ namespace spin {
 namespace {
 
 struct Stroke {
-  int heading;       // degrees, counterclockwise from straight up
-  const char* move;
-  bool fromCentre;   // a point at the centre first
+  int heading = 0;  // degrees, counterclockwise from straight up
+  const char* move = "";
+  bool fromCentre = false;  // a point at the centre first
 };
 
 struct Beam {
@@ -28,9 +28,10 @@ struct Beam {
 // radius 144 and filled from a seed between its outline and that circle.
 // clang-format off
 constexpr std::array<Beam, 3> kBeams = {{
-    { 8, {{ {-60, "U275", false}, {0, "U75", false}, { 90, "U115", false}, {-30, "U244", true} }}, 4, 500, 30},
-    {13, {{ {-30, "U244", false}, {90, "U244", false}, {210, "U244", false}, {} }},               3, 320, 30},
-    {11, {{ { 60, "U275", false}, {0, "U75", false}, {-90, "U124", false}, { 30, "U244", true} }}, 4, 150, 30},
+    // colour  strokes: heading, moves, from the centre                          seed
+    { 8, {{ {-60, "U275"}, {0, "U75"},  { 90, "U115"},  {-30, "U244", true} }}, 4, 500, 30},
+    {13, {{ {-30, "U244"}, {90, "U244"}, {210, "U244"}, {} }},                  3, 320, 30},
+    {11, {{ { 60, "U275"}, {0, "U75"},  {-90, "U124"},  { 30, "U244", true} }}, 4, 150, 30},
 }};
 // clang-format on
 

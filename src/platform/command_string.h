@@ -40,8 +40,10 @@ class CommandReader {
   // digits or the value is beyond any the languages take.
   std::optional<long> Integer() {
     bool negative = false;
-    if (Accept('-')) negative = true;
-    else Accept('+');
+    if (Accept('-'))
+      negative = true;
+    else
+      Accept('+');
     long value = 0;
     int digits = 0;
     for (char c = Peek(); c >= '0' && c <= '9'; c = Peek()) {

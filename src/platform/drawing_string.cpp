@@ -1,6 +1,7 @@
 // The drawing-string interpreter: turtle graphics from the pen, with a turn
 // angle and a drawing colour that last from one string to the next.
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "platform/command_string.h"
@@ -54,7 +55,14 @@ bool Graphics::Draw(std::string_view commands) {
     switch (c) {
       case 'B': blank = true; break;
       case 'N': back = true; break;
-      case 'U': case 'D': case 'L': case 'R': case 'E': case 'F': case 'G': case 'H': {
+      case 'U':
+      case 'D':
+      case 'L':
+      case 'R':
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'H': {
         long n = 1;
         if (in.NumberAhead()) {
           auto v = number();
@@ -84,8 +92,8 @@ bool Graphics::Draw(std::string_view commands) {
           break;
         }
         if (!blank) {
-          DrawLine(PenX(), PenY(), static_cast<int>(toX >> kPenShift), static_cast<int>(toY >> kPenShift),
-                   static_cast<uint8_t>(DrawColor()));
+          DrawLine(PenX(), PenY(), static_cast<int>(toX >> kPenShift),
+                   static_cast<int>(toY >> kPenShift), static_cast<uint8_t>(DrawColor()));
           drew = true;
         }
         if (!back) {

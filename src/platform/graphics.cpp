@@ -72,8 +72,10 @@ void Graphics::FilledBox(int x1, int y1, int x2, int y2, int color) {
   if (!Ready() || !ValidColor(color)) return;
   PenTo(x2, y2);
   // Rectangles may reach past the screen (the table to x = 640): clip them.
-  const int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kPixelWidth - 1);
-  const int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), kPixelHeight - 1);
+  const int left = std::max(std::min(x1, x2), 0),
+            right = std::min(std::max(x1, x2), kPixelWidth - 1);
+  const int top = std::max(std::min(y1, y2), 0),
+            bottom = std::min(std::max(y1, y2), kPixelHeight - 1);
   for (int y = top; y <= bottom && left <= right; ++y)
     std::fill(&s_.Pixel(left, y), &s_.Pixel(right, y) + 1, static_cast<uint8_t>(color));
   Touch();

@@ -68,8 +68,8 @@ class Graphics {
   Screen& s_;
   int64_t penX_ = kPixelWidth / 2 * kPenOne + kPenOne / 2;
   int64_t penY_ = kPixelHeight / 2 * kPenOne + kPenOne / 2;
-  int angle_ = 0;          // turn angle of drawing strings, 0-359, counterclockwise
-  int drawColor_ = -1;     // -1: the foreground colour
+  int angle_ = 0;       // turn angle of drawing strings, 0-359, counterclockwise
+  int drawColor_ = -1;  // -1: the foreground colour
   int foregroundSeen_ = -1;
   std::map<std::string, int, std::less<>> variables_;
   std::vector<uint8_t> visited_;  // the flood fill's scratch mask

@@ -11,7 +11,8 @@ namespace spin {
 namespace {
 
 // The top octave, C to B; lower octaves halve it.
-constexpr int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
+constexpr int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588,
+                                5920, 6272, 6645, 7040, 7459, 7902};
 constexpr int kHighestNote = 84;
 // "X" may nest this deep: deeper is a loop.
 constexpr int kMaxDepth = 8;

@@ -55,6 +55,8 @@ void Sound::Click() {
   StopAll();
 }
 
-void Sound::SetMusicVariable(std::string name, std::string music) { variables_[std::move(name)] = std::move(music); }
+void Sound::SetMusicVariable(std::string name, std::string music) {
+  variables_[std::move(name)] = std::move(music);
+}
 
 }  // namespace spin

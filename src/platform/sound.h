@@ -45,8 +45,8 @@ class Sound {
 
  private:
   struct MusicState {
-    int tempo = 120;   // quarter notes a minute
-    int length = 4;    // 1/n notes
+    int tempo = 120;  // quarter notes a minute
+    int length = 4;   // 1/n notes
     int octave = 4;
     double articulation = 7.0 / 8.0;  // the sounding part of a note
   };
@@ -62,8 +62,8 @@ class Sound {
   Console& con_;
   MusicState music_;
   bool foreground_ = true;
-  double queueEnd_ = 0;       // program-clock time at which the queue runs dry
-  std::deque<double> ends_;   // end times of the queued notes
+  double queueEnd_ = 0;      // program-clock time at which the queue runs dry
+  std::deque<double> ends_;  // end times of the queued notes
   std::map<std::string, std::string, std::less<>> variables_;
 };
 

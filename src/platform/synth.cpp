@@ -14,8 +14,8 @@ namespace {
 constexpr double kSilentFrequency = 32767;
 
 bool Audible(const ToneEvent& t) {
-  return t.frequency > 0 && t.frequency < kSilentFrequency && t.frequency < ToneSynth::kHighestHarmonic &&
-         t.duration > 0;
+  return t.frequency > 0 && t.frequency < kSilentFrequency &&
+         t.frequency < ToneSynth::kHighestHarmonic && t.duration > 0;
 }
 
 int64_t SampleAt(double seconds) { return std::llround(seconds * kSampleRate); }
@@ -23,10 +23,12 @@ int64_t SampleAt(double seconds) { return std::llround(seconds * kSampleRate); }
 // Mixes one tone into `mix`, which holds the samples from `first` on.
 void MixTone(const ToneEvent& t, int64_t first, std::span<float> mix) {
   const int64_t s0 = SampleAt(t.start), s1 = SampleAt(t.start + t.duration);
-  const int64_t from = std::max(s0, first), to = std::min(s1, first + static_cast<int64_t>(mix.size()));
+  const int64_t from = std::max(s0, first),
+                to = std::min(s1, first + static_cast<int64_t>(mix.size()));
   if (from >= to) return;
   const int64_t length = s1 - s0;
-  const double fade = std::min(static_cast<double>(SampleAt(ToneSynth::kFadeSeconds)), length / 2.0);
+  const double fade =
+      std::min(static_cast<double>(SampleAt(ToneSynth::kFadeSeconds)), length / 2.0);
   // The odd harmonics 1, 3, 5, ... below the limit, weighted 1/k: a square
   // wave of peak kToneLevel (4/pi scales the series to it).
   const int highest = static_cast<int>(ToneSynth::kHighestHarmonic / t.frequency);
@@ -56,13 +58,15 @@ void MixTone(const ToneEvent& t, int64_t first, std::span<float> mix) {
 
 void MixClick(double at, int64_t first, std::span<float> mix) {
   const int64_t s0 = SampleAt(at), length = SampleAt(ToneSynth::kClickSeconds);
-  const int64_t from = std::max(s0, first), to = std::min(s0 + length, first + static_cast<int64_t>(mix.size()));
+  const int64_t from = std::max(s0, first),
+                to = std::min(s0 + length, first + static_cast<int64_t>(mix.size()));
   for (int64_t s = from; s < to; ++s) {
     // One cycle of a sine under a raised-cosine window: a push and a pull of
     // the cone, with nothing left over to hum.
     const double x = (s - s0 + 0.5) / length;
     const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * x);
-    mix[s - first] += static_cast<float>(ToneSynth::kClickLevel * window * std::sin(2.0 * std::numbers::pi * x));
+    mix[s - first] +=
+        static_cast<float>(ToneSynth::kClickLevel * window * std::sin(2.0 * std::numbers::pi * x));
   }
 }
 
