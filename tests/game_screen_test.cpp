@@ -155,6 +155,22 @@ TEST_F(GameStartTest, TheSetUpPauseIsShort) {
   EXPECT_EQ(rp.p.machine.screen.palette.colors, PackedPaletteFrame(1));
 }
 
+TEST_F(GameStartTest, ANewGameDrawsTheSameScreenWhateverTheDrawingStateLeft) {
+  // The turn angle and drawing colour outlive each drawing string; a game's
+  // message boxes and spins leave them changed before the next game's screen.
+  RecordedProgram rp;
+  PrepareGameScreen(rp.p);
+  const std::vector<uint8_t> first = rp.p.machine.screen.pixels;
+  rp.p.con.Color(14);
+  rp.p.gfx.Pset(400, 366);
+  rp.p.gfx.Draw("A0C2U20R248D20L248BE7P2,2");
+  rp.p.gfx.Draw("TA135C9");
+  SpinWheel(rp.p, 20);
+  PrepareGameScreen(rp.p);
+  EXPECT_TRUE(rp.p.machine.screen.pixels == first);
+  EXPECT_TRUE(rp.p.machine.screen.pixels == screen().pixels);
+}
+
 // A mono 16-bit WAV file's samples.
 std::vector<int16_t> ReadWav(const std::filesystem::path& file, int& rate) {
   std::ifstream in(file, std::ios::binary);
