@@ -109,8 +109,7 @@ bool Graphics::Draw(std::string_view commands) {
           ok = false;
           break;
         }
-        DrawColor();
-        drawColor_ = static_cast<int>(*v);
+        s_.drawColor = static_cast<uint8_t>(*v);
         break;
       }
       case 'A': {

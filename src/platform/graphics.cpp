@@ -11,16 +11,6 @@ namespace {
 bool ValidColor(int color) { return color >= 0 && color <= 15; }
 }  // namespace
 
-int Graphics::DrawColor() {
-  // Setting the foreground colour also sets the colour of drawing strings;
-  // their "C" command changes only the latter.
-  if (s_.fg != foregroundSeen_) {
-    foregroundSeen_ = s_.fg;
-    drawColor_ = s_.fg;
-  }
-  return drawColor_;
-}
-
 void Graphics::Pset(int x, int y) { Pset(x, y, s_.fg); }
 
 void Graphics::Pset(int x, int y, int color) {

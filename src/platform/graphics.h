@@ -46,7 +46,7 @@ class Graphics {
   int PenX() const { return static_cast<int>(penX_ >> kPenShift); }
   int PenY() const { return static_cast<int>(penY_ >> kPenShift); }
   int TurnAngle() const { return angle_; }
-  int DrawColor();
+  int DrawColor() const { return s_.drawColor; }
 
  private:
   // The pen keeps 1/256 pixel, so chains of rotated moves do not drift.
@@ -69,8 +69,6 @@ class Graphics {
   int64_t penX_ = kPixelWidth / 2 * kPenOne + kPenOne / 2;
   int64_t penY_ = kPixelHeight / 2 * kPenOne + kPenOne / 2;
   int angle_ = 0;       // turn angle of drawing strings, 0-359, counterclockwise
-  int drawColor_ = -1;  // -1: the foreground colour
-  int foregroundSeen_ = -1;
   std::map<std::string, int, std::less<>> variables_;
   std::vector<uint8_t> visited_;  // the flood fill's scratch mask
   std::vector<std::pair<int, int>> seeds_;

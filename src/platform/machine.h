@@ -59,6 +59,9 @@ struct Screen {
   bool cursorVisible = false;
   uint8_t fg = 7;
   uint8_t bg = 0;
+  // The colour of drawing strings: set with the foreground colour, changed
+  // alone by their "C" command, kept across screen modes.
+  uint8_t drawColor = 15;
   bool functionKeyLine = true;
   uint64_t version = 0;  // raised on every change; frontends redraw when it moves
 

@@ -40,10 +40,11 @@ void Console::Cls() {
 
 void Console::Color(int fg) {
   m_.screen.fg = static_cast<uint8_t>(fg & 15);
+  m_.screen.drawColor = m_.screen.fg;
 }
 
 void Console::Color(int fg, int bg) {
-  m_.screen.fg = static_cast<uint8_t>(fg & 15);
+  Color(fg);
   m_.screen.bg = static_cast<uint8_t>(bg & 7);
 }
 
