@@ -29,7 +29,7 @@ void AppendUtf8(std::string& out, char32_t u) {
 }
 
 // The character a graphics cell holds: its pixels must be one colour on
-// attribute 0 and form a glyph of the font.
+// attribute 0 and form a glyph of the font, as printing leaves them.
 int CellCharacter(const Screen& s, int row, int col) {
   Glyph g{};
   int colour = 0;
@@ -44,6 +44,10 @@ int CellCharacter(const Screen& s, int row, int col) {
     }
     g[y] = bits;
   }
+  // A cell painted all over holds no glyph on its ground: it is graphics.
+  bool solid = true;
+  for (uint8_t bits : g) solid = solid && bits == 0xFF;
+  if (solid) return ' ';
   int ch = GlyphToChar(g);
   return ch < 0 ? ' ' : ch;
 }
