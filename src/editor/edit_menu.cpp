@@ -9,10 +9,7 @@ Phase StepEditMenu(Program& p) {
   Console& con = p.con;
   con.Cls();
   PrintEditBox(con, " SPINWORD EDIT Menu ");
-  con.Locate(5, 32);
-  con.Print("There Are ");
-  con.PrintNumber(long{p.puzzleCount});
-  con.Print(" Puzzles.");
+  PrintPuzzleCount(p);
   con.PrintAt(9, 32, "1.  Find The # Of A Puzzle To Edit");
   con.PrintAt(11, 32, "2.  Edit Puzzle & Category");
   con.PrintAt(13, 32, "3.  View Puzzles");

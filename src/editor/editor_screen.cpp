@@ -24,6 +24,14 @@ void PrintTitleBox(Console& con, int column, std::string_view title) {
 
 void PrintEditBox(Console& con, std::string_view title) { PrintTitleBox(con, 32, title); }
 
+void PrintPuzzleCount(Program& p) {
+  Console& con = p.con;
+  con.Locate(5, 32);
+  con.Print("There Are ");
+  con.PrintNumber(long{p.puzzleCount});
+  con.Print(" Puzzles.");
+}
+
 void WaitAnyKey(Console& con) {
   con.Present();
   while (con.Inkey().empty()) con.Idle();

@@ -19,6 +19,9 @@ void PrintTitleBox(Console& con, int column, std::string_view title);
 // column 32.
 void PrintEditBox(Console& con, std::string_view title);
 
+// Row 5, column 32: "There Are ", the puzzle count as a printed number, " Puzzles.".
+void PrintPuzzleCount(Program& p);
+
 // Reads keys without waiting until one arrives; the key is not used.
 void WaitAnyKey(Console& con);
 

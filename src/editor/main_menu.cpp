@@ -28,10 +28,7 @@ Phase StepEditorMainMenu(Program& p) {
   Console& con = p.con;
   con.Cls();
   PrintTitleBox(con, 25, " SPINWORD Editor Main Menu V.1.70 ");
-  con.Locate(5, 32);
-  con.Print("There Are ");
-  con.PrintNumber(long{p.puzzleCount});
-  con.Print(" Puzzles.");
+  PrintPuzzleCount(p);
   con.PrintAt(9, 35, "1.  Add Puzzle");
   con.PrintAt(11, 35, "2.  Edit Puzzle");
   con.PrintAt(13, 35, "3.  Play SPINWORD");

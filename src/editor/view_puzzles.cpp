@@ -66,10 +66,7 @@ Phase StepViewPuzzles(Program& p) {
   SetNavigationTraps(con, TrapState::Held);
   con.Cls();
   PrintEditBox(con, "   SPINWORD VIEW    ");
-  con.Locate(5, 32);
-  con.Print("There Are ");
-  con.PrintNumber(long{p.puzzleCount});
-  con.Print(" Puzzles.");
+  PrintPuzzleCount(p);
   con.Locate(12, 2);
   p.editor.viewStart = con.LineInputNumber("Enter Puzzle # to start view: ");
   SetNavigationTraps(con, TrapState::On);

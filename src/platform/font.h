@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace spin {
 
@@ -16,5 +18,8 @@ int GlyphToChar(const Glyph& rows);
 
 // The Unicode code point of a code page 437 byte, as it is shown in text dumps.
 char32_t Cp437ToUnicode(uint8_t ch);
+
+// Code page 437 text as UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
 
 }  // namespace spin

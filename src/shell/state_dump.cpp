@@ -9,25 +9,6 @@ namespace spin {
 
 namespace {
 
-// Texts hold code page 437 bytes; JSON wants UTF-8.
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (unsigned char c : cp437) {
-    char32_t u = c == 0 ? U'\0' : Cp437ToUnicode(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
-
 // The wheel's palette frame in force, 1-5, or 0 for another palette.
 int PaletteFrame(const Program& p) {
   for (size_t f = 0; f < p.wheel.frames.size(); ++f)
@@ -45,7 +26,7 @@ std::string StateJson(const Program& p, const std::string& phase) {
   json players = json::array();
   for (int i = 1; i <= 3; ++i) {
     const Player& pl = g.players[i];
-    players.push_back({{"name", Utf8(pl.name)},
+    players.push_back({{"name", Cp437ToUtf8(pl.name)},
                        {"round_score", pl.roundScore},
                        {"game_total", pl.gameTotal},
                        {"free_spins", pl.freeSpinCount}});
@@ -60,9 +41,9 @@ std::string StateJson(const Program& p, const std::string& phase) {
       {"current_player", g.currentPlayer},
       {"round", g.roundNumber},
       {"sound", g.soundFlag},
-      {"used_letters", Utf8(g.usedLetters)},
-      {"puzzle", Utf8(g.puzzleText)},
-      {"category", Utf8(g.categoryText)},
+      {"used_letters", Cp437ToUtf8(g.usedLetters)},
+      {"puzzle", Cp437ToUtf8(g.puzzleText)},
+      {"category", Cp437ToUtf8(g.categoryText)},
       {"hidden_consonants", g.hiddenConsonants},
       {"hidden_vowels", g.hiddenVowels},
       {"call_mode", g.callMode},

@@ -15,19 +15,6 @@ namespace spin {
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 // The character a graphics cell holds: its pixels must be one colour on
 // attribute 0 and form a glyph of the font, as printing leaves them.
 int CellCharacter(const Screen& s, int row, int col) {
@@ -62,15 +49,12 @@ std::string ScreenText(const Screen& s) {
   std::string out;
   for (int row = 1; row <= s.rows; ++row) {
     std::string line;
-    size_t keep = 0;
     for (int col = 1; col <= kColumns; ++col) {
       int ch = s.mode == ScreenMode::Text ? s.Cell(row, col).ch : CellCharacter(s, row, col);
-      char32_t u = Cp437ToUnicode(static_cast<uint8_t>(ch));
-      AppendUtf8(line, u);
-      if (u != U' ') keep = line.size();
+      line += static_cast<char>(ch == 0 ? ' ' : ch);
     }
-    line.resize(keep);
-    out += line;
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += Cp437ToUtf8(line);
     out += '\n';
   }
   return out;
