@@ -1,6 +1,8 @@
 // The window frontend: the host's keys as the program reads them, the
 // picture's geometry and scaling, the cursor blink, the sound device's time
 // line, and the host itself on SDL's windowless video driver.
+#include "platform/window/window_host.h"
+
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -16,7 +18,6 @@
 
 #include "platform/render.h"
 #include "platform/window/audio_output.h"
-#include "platform/window/window_host.h"
 #include "shell/program.h"
 
 namespace spin {
@@ -150,16 +151,21 @@ TEST(WindowKeys, TypedCharactersFollowOurCapsLockAndTheLayout) {
     bool shift;
     std::optional<std::string> reads;
   } cases[] = {
-      {U'a', false, "A"},   // Caps Lock is forced on
-      {U'A', false, "A"},   // the host's Caps Lock makes no difference
-      {U'a', true, "a"},    // Shift gives the small letter
-      {U'A', true, "a"},    // whichever way the host typed it
-      {U'z', false, "Z"},   {U'1', false, "1"},   {U'!', true, "!"},
-      {U' ', false, " "},   {U',', false, ","},   {U'"', true, "\""},
-      {U'~', true, "~"},    {U'<', true, "<"},
-      {U'\u00e9', false, "\x82"},  // é, as a French keyboard types it
-      {U'\u00a3', true, "\x9c"},   // £
-      {U'\u00c7', true, "\x80"},   // Ç
+      {U'a', false, "A"},  // Caps Lock is forced on
+      {U'A', false, "A"},  // the host's Caps Lock makes no difference
+      {U'a', true, "a"},   // Shift gives the small letter
+      {U'A', true, "a"},   // whichever way the host typed it
+      {U'z', false, "Z"},
+      {U'1', false, "1"},
+      {U'!', true, "!"},
+      {U' ', false, " "},
+      {U',', false, ","},
+      {U'"', true, "\""},
+      {U'~', true, "~"},
+      {U'<', true, "<"},
+      {U'\u00e9', false, "\x82"},        // é, as a French keyboard types it
+      {U'\u00a3', true, "\x9c"},         // £
+      {U'\u00c7', true, "\x80"},         // Ç
       {U'\u20ac', false, std::nullopt},  // €: not in code page 437
       {U'\u0007', false, std::nullopt},
   };
@@ -200,7 +206,7 @@ TEST(WindowGeometry, PictureFitsByWholeMultiplesCentred) {
 TEST(WindowGeometry, DefaultScaleIsTheLargestThatFits) {
   struct Case {
     int w, h, scale;
-  } cases[] = {{1024, 704, 1}, {1280, 960, 2}, {1920, 1016, 2},
+  } cases[] = {{1024, 704, 1},  {1280, 960, 2},  {1920, 1016, 2},
                {2560, 1376, 2}, {3840, 2096, 4}, {600, 400, 1}};
   for (const Case& c : cases) EXPECT_EQ(DefaultScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
@@ -210,8 +216,12 @@ TEST(CursorBlink, TogglesEverySixteenFramesOfSeventy) {
   struct Case {
     double t;
     bool on;
-  } cases[] = {{0, true},           {p - 0.001, true}, {p + 0.001, false},
-               {2 * p - 0.001, false}, {2 * p + 0.001, true}, {10 * p + 0.01, true},
+  } cases[] = {{0, true},
+               {p - 0.001, true},
+               {p + 0.001, false},
+               {2 * p - 0.001, false},
+               {2 * p + 0.001, true},
+               {10 * p + 0.01, true},
                {11 * p + 0.01, false}};
   for (const Case& c : cases) EXPECT_EQ(CursorBlinkOn(c.t), c.on) << c.t;
   for (double t : {0.0, 0.1, p - 1e-6, p, 1.0, 3.33, 100.0}) {
@@ -287,7 +297,8 @@ TEST(WindowScaling, WholeMultiplesStaySharpAndBarsStayBlack) {
   RgbImage img = Image(kPixelWidth, kPixelHeight, [](int x, int y) {
     return Rgb{x & 0xFF, y & 0xFF, (x >> 8) * 16 + (y >> 8)};
   });
-  for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGRA8888}) {
+  for (Uint32 format :
+       {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_BGRA8888}) {
     SCOPED_TRACE(SDL_GetPixelFormatName(format));
     SurfacePtr s = MakeSurface(1300, 1000, format, 0);
     const Viewport v = FitScreen(1300, 1000);
@@ -419,7 +430,8 @@ class WindowHostTest : public ::testing::Test {
     SDL_PushEvent(&e);
   }
   static double Wall() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
   static double Cpu() {
     timespec t;

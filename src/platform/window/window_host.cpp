@@ -84,11 +84,16 @@ struct KeypadKey {
   uint8_t digit;
 };
 constexpr KeypadKey kKeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, scan::kHome, '7'},   {SDL_SCANCODE_KP_8, scan::kUp, '8'},
-    {SDL_SCANCODE_KP_9, scan::kPgUp, '9'},   {SDL_SCANCODE_KP_4, scan::kLeft, '4'},
-    {SDL_SCANCODE_KP_5, 0x4C, '5'},          {SDL_SCANCODE_KP_6, scan::kRight, '6'},
-    {SDL_SCANCODE_KP_1, scan::kEnd, '1'},    {SDL_SCANCODE_KP_2, scan::kDown, '2'},
-    {SDL_SCANCODE_KP_3, scan::kPgDn, '3'},   {SDL_SCANCODE_KP_0, scan::kInsert, '0'},
+    {SDL_SCANCODE_KP_7, scan::kHome, '7'},
+    {SDL_SCANCODE_KP_8, scan::kUp, '8'},
+    {SDL_SCANCODE_KP_9, scan::kPgUp, '9'},
+    {SDL_SCANCODE_KP_4, scan::kLeft, '4'},
+    {SDL_SCANCODE_KP_5, 0x4C, '5'},
+    {SDL_SCANCODE_KP_6, scan::kRight, '6'},
+    {SDL_SCANCODE_KP_1, scan::kEnd, '1'},
+    {SDL_SCANCODE_KP_2, scan::kDown, '2'},
+    {SDL_SCANCODE_KP_3, scan::kPgDn, '3'},
+    {SDL_SCANCODE_KP_0, scan::kInsert, '0'},
     {SDL_SCANCODE_KP_PERIOD, scan::kDelete, '.'},
 };
 
@@ -114,7 +119,8 @@ void ForEachCodePoint(const char* text, F&& f) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 std::string NoDisplayMessage() {
-  return "No display is available; to run without a window use: spinword --headless --keys FILE ...";
+  return "No display is available; to run without a window use: "
+         "spinword --headless --keys FILE ...";
 }
 
 Viewport FitScreen(int areaWidth, int areaHeight) {
@@ -340,6 +346,8 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   Sdl& sdl = *host->sdl_;
   // People leave the game at a question; the screen saver may come on.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A window among others: the desktop keeps its compositing.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = NoDisplayMessage();
     return nullptr;
@@ -397,7 +405,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     std::string audioError;
     host->audio_ = AudioOutput::Open(
         host->synth_,
-        [start, frequency] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; },
+        [start, frequency] {
+          return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        },
         &audioError);
     if (!host->audio_)
       std::cerr << "spinword: no sound device (" << audioError << "); playing without sound\n";
@@ -479,8 +489,7 @@ void WindowHost::Present(const Machine& machine) {
 
 void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      throw RunEnded{0};
+    case SDL_QUIT: throw RunEnded{0};
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0};
       stale_ = true;  // resized, exposed, restored...
@@ -505,11 +514,11 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
           return;
         }
         if (textAlt_) return;  // Alt with a key is no character
-        if (std::optional<PhysicalKey> key = KeyFromText(cp, textShift_)) machine.keyboard.Press(*key);
+        if (std::optional<PhysicalKey> key = KeyFromText(cp, textShift_))
+          machine.keyboard.Press(*key);
       });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
