@@ -25,8 +25,8 @@ class PuzzleFolder {
     std::filesystem::create_directories(path_);
     std::ofstream out(path_ / "SPINWORD.DAT", std::ios::binary);
     for (int n = 1; n <= count; ++n) {
-      const PuzzleRecord r = PuzzleRecord::FromTexts("CATEGORY " + std::to_string(n % 20),
-                                                     "A PUZZLE OF THE SET NUMBER " + std::to_string(n));
+      const PuzzleRecord r = PuzzleRecord::FromTexts(
+          "CATEGORY " + std::to_string(n % 20), "A PUZZLE OF THE SET NUMBER " + std::to_string(n));
       out.write(r.category.data(), r.category.size());
       out.write(r.puzzle.data(), r.puzzle.size());
     }

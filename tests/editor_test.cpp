@@ -22,7 +22,9 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 // "N" to the instructions, "Y" to the editor question, then `keys`.
-ScriptedRun Editor(const std::string& keys, const TempDir& dir) { return RunScript("N Y " + keys, dir.path()); }
+ScriptedRun Editor(const std::string& keys, const TempDir& dir) {
+  return RunScript("N Y " + keys, dir.path());
+}
 
 // `text` starting at `column` of a screen row.
 std::string At(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
@@ -48,11 +50,14 @@ void ExpectBox(const ScriptedRun& run, int column, const std::string& title) {
 // The records "CAT n" / "PUZZLE n" for n = 1 to count.
 std::string NumberedRecords(int count) {
   std::string bytes;
-  for (int n = 1; n <= count; ++n) bytes += RecordBytes("CAT " + std::to_string(n), "PUZZLE " + std::to_string(n));
+  for (int n = 1; n <= count; ++n)
+    bytes += RecordBytes("CAT " + std::to_string(n), "PUZZLE " + std::to_string(n));
   return bytes;
 }
 
-void WriteNumbered(const TempDir& dir, int count) { WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(count)); }
+void WriteNumbered(const TempDir& dir, int count) {
+  WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(count));
+}
 
 // A viewer row as the page prints it: number, blank, the two padded fields.
 std::string ViewRow(int n) {
@@ -114,8 +119,10 @@ TEST(EditorMainMenu, QuitEndsTheProgramWithInsertOnly) {
 TEST(EditorMainMenu, ClearTopTenWritesTheDefaultList) {
   TempDir dir;
   auto run = Editor("4 <wait 1> <snap creating> <wait 2> <snap created>", dir);
-  EXPECT_EQ(run.snaps["creating"].substr(0, run.snaps["creating"].find('\n')), "Creating New CHAMP.DAT...");
-  EXPECT_EQ(run.snaps["created"].substr(0, run.snaps["created"].find('\n')), "New CHAMP.DAT Created.");
+  EXPECT_EQ(run.snaps["creating"].substr(0, run.snaps["creating"].find('\n')),
+            "Creating New CHAMP.DAT...");
+  EXPECT_EQ(run.snaps["created"].substr(0, run.snaps["created"].find('\n')),
+            "New CHAMP.DAT Created.");
   EXPECT_EQ(run.Phase(), "EditorMainMenu");
   std::string expected;
   for (int n = 1; n <= 11; ++n) {
@@ -139,7 +146,9 @@ TEST(AddPuzzle, ShowsTheNextNumberAndAsksForTheCategory) {
 TEST(AddPuzzle, StoresTheTextsFilledWithBlanks) {
   TempDir dir;
   auto run = Editor("1 \"  ANIMALS  \" <Enter> \"BLUE WHALE \" <snap typed> <Enter>", dir);
-  EXPECT_EQ(run.snaps["typed"].find(At(2, "Type in the puzzle:") + "\n\n? BLUE WHALE\n") != std::string::npos, true)
+  EXPECT_EQ(run.snaps["typed"].find(At(2, "Type in the puzzle:") + "\n\n? BLUE WHALE\n") !=
+                std::string::npos,
+            true)
       << run.snaps["typed"];
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("ANIMALS", "BLUE WHALE"));
   EXPECT_EQ(run.Phase(), "EditorMainMenu");
@@ -150,12 +159,14 @@ TEST(AddPuzzle, LengthsUpTo20And40AreTakenLongerOnesRefused) {
   const std::string c20(20, 'C'), p40(40, 'P');
   const struct {
     std::string category, puzzle;
-    int firstRow;          // of the refusal's two lines, 0 when stored
+    int firstRow;  // of the refusal's two lines, 0 when stored
     std::string line1, line2;
   } cases[] = {
       {c20, p40, 0, "", ""},
-      {c20 + "C", "", 14, "Sorry, this category has 21  characters.", "Maximum category length is 20 characters."},
-      {"CAT", p40 + "P", 18, "Sorry, this puzzle has 41  characters.", "Maximum puzzle length is 40 characters."},
+      {c20 + "C", "", 14, "Sorry, this category has 21  characters.",
+       "Maximum category length is 20 characters."},
+      {"CAT", p40 + "P", 18, "Sorry, this puzzle has 41  characters.",
+       "Maximum puzzle length is 40 characters."},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -188,9 +199,11 @@ TEST(AddPuzzle, EmptyAnswersCancelSilently) {
 
 TEST(AddPuzzle, ACommaOutsideQuotesIsRefusedByTheLineInput) {
   TempDir dir;
-  auto run = Editor("1 \"A,B\" <Enter> <snap redo> <Quote> \"A,B\" <Quote> <Enter> \"X\" <Enter>", dir);
+  auto run =
+      Editor("1 \"A,B\" <Enter> <snap redo> <Quote> \"A,B\" <Quote> <Enter> \"X\" <Enter>", dir);
   const std::string& redo = run.snaps["redo"];
-  EXPECT_NE(redo.find(At(2, "What is the puzzle CATEGORY? A,B") + "\nRedo from start\nWhat is the puzzle CATEGORY?"),
+  EXPECT_NE(redo.find(At(2, "What is the puzzle CATEGORY? A,B") +
+                      "\nRedo from start\nWhat is the puzzle CATEGORY?"),
             std::string::npos)
       << redo;
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("A,B", "X"));
@@ -224,7 +237,8 @@ TEST(EditMenu, ShowsItsOptionsAndLeavesWithFiveOrEsc) {
   EXPECT_EQ(run.Row(15), At(32, "4.  Delete a puzzle."));
   EXPECT_EQ(run.Row(17), At(32, "5.  Return to Main Editor Menu"));
   EXPECT_EQ(run.Row(24), At(30, "[Select a MENU Option Number]"));
-  for (const char* keys : {"2 5", "2 <Esc>"}) EXPECT_EQ(Editor(keys, dir).Phase(), "EditorMainMenu") << keys;
+  for (const char* keys : {"2 5", "2 <Esc>"})
+    EXPECT_EQ(Editor(keys, dir).Phase(), "EditorMainMenu") << keys;
 }
 
 TEST(NumberPrompts, RefuseOverflowAndWords) {
@@ -314,7 +328,8 @@ TEST(EditScreen, StoresWhatWasTypedCutToTheFieldWidths) {
       {"1 \"" + long45 + "\" <Enter> 4", RecordBytes("CAT 2", long45.substr(0, 40))},
       {"2 <Enter> 4", RecordBytes("", "PUZZLE 2")},
       {"4", RecordBytes("CAT 2", "PUZZLE 2")},
-      {"2 \"A VERY LONG CATEGORY NAME\" <Enter> 4", RecordBytes("A VERY LONG CATEGORY", "PUZZLE 2")},
+      {"2 \"A VERY LONG CATEGORY NAME\" <Enter> 4",
+       RecordBytes("A VERY LONG CATEGORY", "PUZZLE 2")},
       {"1 \"CHANGED\" <Enter> 3 N <Enter>", RecordBytes("CAT 2", "PUZZLE 2")},
   };
   for (const auto& c : cases) {
@@ -322,7 +337,8 @@ TEST(EditScreen, StoresWhatWasTypedCutToTheFieldWidths) {
     WriteNumbered(dir, 3);
     auto run = Editor("2 2 2 <Enter> " + c.keys, dir);
     EXPECT_EQ(run.Phase(), "EditMenu") << c.keys;
-    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("CAT 1", "PUZZLE 1") + c.record2 + RecordBytes("CAT 3", "PUZZLE 3"))
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
+              RecordBytes("CAT 1", "PUZZLE 1") + c.record2 + RecordBytes("CAT 3", "PUZZLE 3"))
         << c.keys;
   }
 }
@@ -379,7 +395,8 @@ TEST(DeletePuzzle, AnswersYesDeleteNoCancelAnythingElseAsksAgain) {
     EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.after) << c.answers;
     EXPECT_EQ(run.Phase(), c.phase) << c.answers;
     if (c.countRow) EXPECT_EQ(run.Row(5), At(32, c.countRow)) << c.answers;
-    if (!c.countRow) EXPECT_EQ(run.Row(20), "Verify Deletion of this Puzzle (Y or N)? 1") << c.answers;
+    if (!c.countRow)
+      EXPECT_EQ(run.Row(20), "Verify Deletion of this Puzzle (Y or N)? 1") << c.answers;
   }
 }
 
@@ -435,8 +452,8 @@ TEST(ViewPuzzles, NavigationKeysOfBothSetsMoveTheList) {
     const char* keypad;
     int top;  // from a start of 50 in 100 records
   } cases[] = {
-      {"<Up>", "<KP_Up>", 49},       {"<Down>", "<KP_Down>", 51}, {"<PgUp>", "<KP_PgUp>", 30},
-      {"<PgDn>", "<KP_PgDn>", 70},   {"<Home>", "<KP_Home>", 1},  {"<End>", "<KP_End>", 81},
+      {"<Up>", "<KP_Up>", 49},     {"<Down>", "<KP_Down>", 51}, {"<PgUp>", "<KP_PgUp>", 30},
+      {"<PgDn>", "<KP_PgDn>", 70}, {"<Home>", "<KP_Home>", 1},  {"<End>", "<KP_End>", 81},
   };
   TempDir dir;
   WriteNumbered(dir, 100);
@@ -475,7 +492,8 @@ TEST(ViewPuzzles, PagingPastTheEndDrawsNothingAndTheNextKeyActsFromTheLastPage) 
 TEST(ViewPuzzles, StartsBelowOneShowTheFirstRecord) {
   TempDir dir;
   WriteNumbered(dir, 100);
-  for (const char* keys : {"0 <Enter>", "\"-7\" <Enter>", "<Enter>", "5 <Enter> <PgUp>", "1 <Enter> <Up>"}) {
+  for (const char* keys :
+       {"0 <Enter>", "\"-7\" <Enter>", "<Enter>", "5 <Enter> <PgUp>", "1 <Enter> <Up>"}) {
     auto run = Editor(std::string("2 3 ") + keys, dir);
     EXPECT_EQ(run.Row(1), ViewRow(1)) << keys;
     EXPECT_EQ(run.program->editor.viewStart, 1) << keys;
@@ -550,7 +568,8 @@ TEST(ViewPuzzles, ShowsTheStarterSetImportedIntoAnEmptyFolder) {
 
 // --- Failures of the file system and the record limit ---
 
-void ExpectFailureScreen(const ScriptedRun& run, const std::string& what, const std::string& reason) {
+void ExpectFailureScreen(const ScriptedRun& run, const std::string& what,
+                         const std::string& reason) {
   EXPECT_EQ(run.Row(10), At(5, what + ":"));
   EXPECT_EQ(run.Row(12), At(5, reason));
   EXPECT_EQ(run.Row(14), At(5, "Nothing has been changed."));
@@ -564,13 +583,15 @@ TEST(EditorFaults, AReadOnlyFileIsShownButNotChanged) {
   AsUnprivileged user;
   const std::string add = "1 \"NEW\" <Enter> \"PUZZLE\" <Enter>";
   auto run = Editor(add, dir);
-  ExpectFailureScreen(run, "The puzzle was not added to SPINWORD.DAT", "The puzzle file is read-only.");
+  ExpectFailureScreen(run, "The puzzle was not added to SPINWORD.DAT",
+                      "The puzzle file is read-only.");
   auto back = Editor(add + " X", dir);
   EXPECT_EQ(back.Phase(), "EditorMainMenu");
   EXPECT_EQ(back.Row(5), At(32, "There Are  3  Puzzles."));
 
   auto edit = Editor("2 2 1 <Enter> 1 \"X\" <Enter> 4", dir);
-  ExpectFailureScreen(edit, "The puzzle was not saved to SPINWORD.DAT", "The puzzle file is read-only.");
+  ExpectFailureScreen(edit, "The puzzle was not saved to SPINWORD.DAT",
+                      "The puzzle file is read-only.");
   EXPECT_EQ(Editor("2 2 1 <Enter> 4 X", dir).Phase(), "EditMenu");
 
   auto del = Editor("2 4 2 <Enter> Y <Enter> X", dir);
@@ -601,7 +622,8 @@ TEST(EditorFaults, AFileTheEditorCannotOpenIsReportedAtTheStart) {
     std::filesystem::create_directory(dir / "SPINWORD.DAT");
     auto run = Editor("", dir);
     EXPECT_EQ(run.Row(10), cannotStart);
-    EXPECT_EQ(run.Row(12), "SPINWORD.DAT could not be opened: SPINWORD.DAT is a folder, not a file.");
+    EXPECT_EQ(run.Row(12),
+              "SPINWORD.DAT could not be opened: SPINWORD.DAT is a folder, not a file.");
     EXPECT_EQ(run.Row(23), At(30, "Press any key to continue."));
     EXPECT_EQ(Editor("X", dir).Phase(), "EditorPrompt");
   }
@@ -621,7 +643,8 @@ TEST(EditorFaults, AFileTheEditorCannotOpenIsReportedAtTheStart) {
     std::filesystem::resize_file(dir / "SPINWORD.DAT", uintmax_t{32768} * 60);
     auto run = Editor("", dir);
     EXPECT_EQ(run.Row(10), cannotStart);
-    EXPECT_EQ(run.Row(12), "SPINWORD.DAT holds 32768 puzzles, more than the 32767 SPINWORD can use.");
+    EXPECT_EQ(run.Row(12),
+              "SPINWORD.DAT holds 32768 puzzles, more than the 32767 SPINWORD can use.");
     EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32768} * 60);
   }
 }
@@ -643,7 +666,7 @@ TEST(EditorFaults, TheViewerStaysInRangeAtTheRecordLimit) {
   std::filesystem::resize_file(dir / "SPINWORD.DAT", uintmax_t{32767} * 60);
   const struct {
     const char* keys;
-    int top;     // the first record shown, 0 when the screen shows none
+    int top;        // the first record shown, 0 when the screen shows none
     int32_t start;  // the view start afterwards
   } cases[] = {
       {"\"32767\" <Enter>", 32767, 32767},

@@ -87,14 +87,19 @@ TEST(KeyEvents, TrapPatternsTellGreyBlockFromKeypad) {
     uint8_t shiftState;
     int event;
   } cases[] = {
-      {"<PgUp>", 0x40, 17},    {"<KP_PgUp>", 0x40, 19}, {"<PgDn>", 0x40, 18}, {"<KP_PgDn>", 0x40, 20},
-      {"<Home>", 0x40, 21},    {"<KP_Home>", 0x40, 22}, {"<End>", 0x40, 23},  {"<KP_End>", 0x40, 24},
-      {"<Up>", 0x40, 15},      {"<KP_Up>", 0x40, 11},   {"<Down>", 0x40, 16}, {"<KP_Down>", 0x40, 14},
-      {"<KP_PgUp>", 0x60, 0},  {"<PgUp>", 0x60, 0},     {"<PgUp>", 0x00, 0},  {"<KP_Left>", 0x40, 12},
-      {"<Left>", 0x40, 0},     {"<PgUp>", 0xC0, 17},  // Insert is left out of the match
+      {"<PgUp>", 0x40, 17},   {"<KP_PgUp>", 0x40, 19},
+      {"<PgDn>", 0x40, 18},   {"<KP_PgDn>", 0x40, 20},
+      {"<Home>", 0x40, 21},   {"<KP_Home>", 0x40, 22},
+      {"<End>", 0x40, 23},    {"<KP_End>", 0x40, 24},
+      {"<Up>", 0x40, 15},     {"<KP_Up>", 0x40, 11},
+      {"<Down>", 0x40, 16},   {"<KP_Down>", 0x40, 14},
+      {"<KP_PgUp>", 0x60, 0}, {"<PgUp>", 0x60, 0},
+      {"<PgUp>", 0x00, 0},    {"<KP_Left>", 0x40, 12},
+      {"<Left>", 0x40, 0},    {"<PgUp>", 0xC0, 17},  // Insert is left out of the match
   };
-  const uint8_t patterns[][2] = {{0xC0, 0x48}, {0xC0, 0x50}, {0xC0, 0x49}, {0xC0, 0x51}, {0x40, 0x49},
-                                 {0x40, 0x51}, {0xC0, 0x47}, {0x40, 0x47}, {0xC0, 0x4F}, {0x40, 0x4F}};
+  const uint8_t patterns[][2] = {{0xC0, 0x48}, {0xC0, 0x50}, {0xC0, 0x49}, {0xC0, 0x51},
+                                 {0x40, 0x49}, {0x40, 0x51}, {0xC0, 0x47}, {0x40, 0x47},
+                                 {0xC0, 0x4F}, {0x40, 0x4F}};
   for (const Case& c : cases) {
     Keyboard kb;
     for (int ev = 15; ev <= 24; ++ev) {
@@ -122,8 +127,9 @@ TEST(KeyScript, TokensAndErrors) {
     const char* script;
     int line;
     const char* token;
-  } bad[] = {{"Y\n<Foo>", 2, "<Foo>"}, {"YES", 1, "YES"}, {"<wait x>", 1, "<wait x>"},
-             {"\"open", 1, "\"open"},   {"<snap ../x>", 1, "<snap ../x>"}, {"<F11>", 1, "<F11>"}};
+  } bad[] = {{"Y\n<Foo>", 2, "<Foo>"},          {"YES", 1, "YES"},
+             {"<wait x>", 1, "<wait x>"},       {"\"open", 1, "\"open"},
+             {"<snap ../x>", 1, "<snap ../x>"}, {"<F11>", 1, "<F11>"}};
   for (const Bad& b : bad) {
     auto r = ParseKeyScript(b.script);
     ASSERT_TRUE(std::holds_alternative<ScriptError>(r)) << b.script;

@@ -1,5 +1,7 @@
 // The puzzle file byte for byte: counting, reading past the end, appending,
 // deleting, and what happens when the file system refuses.
+#include "data/puzzle_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <filesystem>
 
 #include "data/champions.h"
-#include "data/puzzle_file.h"
 #include "file_faults.h"
 #include "scripted_run.h"
 
@@ -39,7 +40,8 @@ TEST(PuzzleFile, CountRoundsTheLengthHalfToEven) {
   const struct {
     size_t bytes;
     int count;
-  } cases[] = {{0, 0}, {29, 0}, {30, 0}, {31, 1}, {61, 1}, {89, 1}, {90, 2}, {150, 2}, {151, 3}, {600, 10}};
+  } cases[] = {{0, 0},  {29, 0}, {30, 0},  {31, 1},  {61, 1},
+               {89, 1}, {90, 2}, {150, 2}, {151, 3}, {600, 10}};
   for (const auto& c : cases) {
     TempDir dir;
     WriteBytes(dir / "SPINWORD.DAT", std::string(c.bytes, 'x'));
@@ -159,8 +161,8 @@ TEST(PuzzleFile, FindsTheFirstEqualPuzzleAcrossReadBlocks) {
   EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1500"), 3000), 1500);
   EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 3000"), 3000), 3000);
   EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 3000"), 2999), 0);  // only the first 2999
-  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("puzzle 7"), 3000), 0);    // case counts
-  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE"), 3000), 0);      // whole texts only
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("puzzle 7"), 3000), 0);     // case counts
+  EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE"), 3000), 0);       // whole texts only
 }
 
 TEST(PuzzleFileLimit, MoreThan32767RecordsAreRefusedNotMisread) {
@@ -168,7 +170,8 @@ TEST(PuzzleFileLimit, MoreThan32767RecordsAreRefusedNotMisread) {
   const struct {
     uintmax_t length;
     bool opens;
-  } cases[] = {{full, true}, {full + 29, true}, {full + 30, false}, {full + 60, false}, {full * 2, false}};
+  } cases[] = {
+      {full, true}, {full + 29, true}, {full + 30, false}, {full + 60, false}, {full * 2, false}};
   for (const auto& c : cases) {
     TempDir dir;
     SparseFile(dir / "SPINWORD.DAT", c.length);
@@ -178,7 +181,8 @@ TEST(PuzzleFileLimit, MoreThan32767RecordsAreRefusedNotMisread) {
       EXPECT_EQ(error, "") << c.length;
       EXPECT_EQ(file.CountPuzzles(), 32767);
     } else {
-      EXPECT_NE(error.find("more than the 32767 SPINWORD can use"), std::string::npos) << c.length << ": " << error;
+      EXPECT_NE(error.find("more than the 32767 SPINWORD can use"), std::string::npos)
+          << c.length << ": " << error;
       EXPECT_FALSE(file.IsOpen());
     }
     EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), c.length);
@@ -215,7 +219,8 @@ TEST(PuzzleFileFaults, AReadOnlyFileIsReadButNeverWritten) {
   EXPECT_TRUE(file.IsReadOnly());
   EXPECT_EQ(file.CountPuzzles(), 3);
   EXPECT_EQ(file.ReadPuzzle(2).Puzzle().substr(0, 8), "PUZZLE 2");
-  EXPECT_EQ(file.WritePuzzle(4, PuzzleRecord::FromTexts("NEW", "ONE")), "the puzzle file is read-only");
+  EXPECT_EQ(file.WritePuzzle(4, PuzzleRecord::FromTexts("NEW", "ONE")),
+            "the puzzle file is read-only");
   EXPECT_EQ(file.RemoveRecord(1, 3), "the puzzle file is read-only");
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), bytes);
 }
@@ -232,7 +237,8 @@ TEST(PuzzleFileFaults, AWriteStoppedByAFullDiskLeavesTheFileAsItWas) {
     FileSizeLimit limit(90);  // room for half of record 2
     EXPECT_EQ(file.WritePuzzle(2, PuzzleRecord::FromTexts("TWO", "SECOND")),
               "the file has reached the largest size allowed");
-    const PuzzleRecord many[] = {PuzzleRecord::FromTexts("A", "B"), PuzzleRecord::FromTexts("C", "D")};
+    const PuzzleRecord many[] = {PuzzleRecord::FromTexts("A", "B"),
+                                 PuzzleRecord::FromTexts("C", "D")};
     EXPECT_NE(file.AppendPuzzles(1, many), "");
   }
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), bytes);
@@ -270,7 +276,8 @@ TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {
   WriteBytes(dir / "CHAMP.DAT", old);
   {
     FileSizeLimit limit(150);
-    EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "the file has reached the largest size allowed");
+    EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"),
+              "the file has reached the largest size allowed");
   }
   EXPECT_EQ(ReadBytes(dir / "CHAMP.DAT"), old);
 

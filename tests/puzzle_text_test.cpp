@@ -1,5 +1,7 @@
 // The puzzle file as text: export, import, and the checks an import makes
 // before it writes anything.
+#include "data/puzzle_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "data/puzzle_file.h"
-#include "data/puzzle_text.h"
 #include "file_faults.h"
 #include "scripted_run.h"
 
@@ -41,20 +42,21 @@ ToolRun Import(const std::string& text, const std::filesystem::path& dir) {
 
 TEST(PuzzleText, ExportWritesOneLinePerRecordWithoutTheFill) {
   TempDir dir;
-  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "BLUE WHALE") + RecordBytes("  FOOD", "Cr\x8Ape, SUZETTE") +
-                                        std::string(20, 'C') + std::string(40, 'P'));
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "BLUE WHALE") +
+                                       RecordBytes("  FOOD", "Cr\x8Ape, SUZETTE") +
+                                       std::string(20, 'C') + std::string(40, 'P'));
   ToolRun run = Export(dir.path());
   EXPECT_EQ(run.status, kToolDone);
-  EXPECT_EQ(run.out, "ANIMALS\tBLUE WHALE\n  FOOD\tCr\x8Ape, SUZETTE\n" + std::string(20, 'C') + "\t" +
-                         std::string(40, 'P') + "\n");
+  EXPECT_EQ(run.out, "ANIMALS\tBLUE WHALE\n  FOOD\tCr\x8Ape, SUZETTE\n" + std::string(20, 'C') +
+                         "\t" + std::string(40, 'P') + "\n");
   EXPECT_EQ(run.err, "");
 }
 
 TEST(PuzzleText, ExportLeavesOutAndNamesRecordsALineCannotHold) {
   TempDir dir;
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("OK", "FINE") + RecordBytes("TAB", "A\tB") +
-                                        RecordBytes("#1 HITS", "SONG") + std::string(60, ' ') +
-                                        RecordBytes("LINE", "END\n"));
+                                       RecordBytes("#1 HITS", "SONG") + std::string(60, ' ') +
+                                       RecordBytes("LINE", "END\n"));
   ToolRun run = Export(dir.path());
   EXPECT_EQ(run.status, kToolRefused);
   EXPECT_EQ(run.out, "OK\tFINE\n");
@@ -92,13 +94,13 @@ TEST(PuzzleText, ImportFoldsToCapitalsAndSkipsBlankAndCommentLines) {
       "   \t  \n"
       "animals\tBlue Whale   \r\n"
       "#\tNOT A PUZZLE\n"
-      "FOOD\tCREPE, SUZETTE\n"
-      + std::string(20, 'c') + "\t" + std::string(40, 'p'),  // no line end at the end
+      "FOOD\tCREPE, SUZETTE\n" +
+          std::string(20, 'c') + "\t" + std::string(40, 'p'),  // no line end at the end
       dir.path());
   EXPECT_EQ(run.status, kToolDone) << run.err;
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("ANIMALS", "BLUE WHALE") +
-                                                RecordBytes("FOOD", "CREPE, SUZETTE") +
-                                                std::string(20, 'C') + std::string(40, 'P'));
+                                                 RecordBytes("FOOD", "CREPE, SUZETTE") +
+                                                 std::string(20, 'C') + std::string(40, 'P'));
   EXPECT_EQ(run.out, "Imported 3 puzzles into SPINWORD.DAT; it now holds 3.\n");
 }
 
@@ -110,20 +112,27 @@ TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
       "GOOD\tFIRST\n"
       "NO TAB HERE\n"
       "A\tB\tC\n"
-      "\tNO CATEGORY\n"
-      + std::string(21, 'C') + "\tLONG CATEGORY\n"
-      "EMPTY\t   \n"
-      "LONG\t" + std::string(41, 'P') + "\n"
-      "AGAIN\tfirst\n",
+      "\tNO CATEGORY\n" +
+          std::string(21, 'C') +
+          "\tLONG CATEGORY\n"
+          "EMPTY\t   \n"
+          "LONG\t" +
+          std::string(41, 'P') +
+          "\n"
+          "AGAIN\tfirst\n",
       dir.path());
   EXPECT_EQ(run.status, kToolRefused);
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
-  EXPECT_NE(run.err.find(": line 2: no tab between the category and the puzzle\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(": line 2: no tab between the category and the puzzle\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find(": line 3: more than one tab\n"), std::string::npos);
   EXPECT_NE(run.err.find(": line 4: the category is empty\n"), std::string::npos);
-  EXPECT_NE(run.err.find(": line 5: the category has 21 characters; at most 20\n"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 5: the category has 21 characters; at most 20\n"),
+            std::string::npos);
   EXPECT_NE(run.err.find(": line 6: the puzzle is empty\n"), std::string::npos);
-  EXPECT_NE(run.err.find(": line 7: the puzzle has 41 characters; at most 40\n"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 7: the puzzle has 41 characters; at most 40\n"),
+            std::string::npos);
   EXPECT_NE(run.err.find(": line 8: the same puzzle as line 1\n"), std::string::npos);
   EXPECT_EQ(run.err.find("line 1:"), std::string::npos);
   EXPECT_NE(run.err.find("7 bad lines; nothing was imported"), std::string::npos);
@@ -139,8 +148,9 @@ TEST(PuzzleText, PuzzlesAlreadyInTheFileAreSkippedAndReported) {
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN"));
   ToolRun run = Import("OTHER\tzebra\nBIRDS\tWREN\nBIRDS\tROBIN\n", dir.path());
   EXPECT_EQ(run.status, kToolDone);
-  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
-            RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN") + RecordBytes("BIRDS", "WREN"));
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("ANIMALS", "ZEBRA") +
+                                                 RecordBytes("BIRDS", "ROBIN") +
+                                                 RecordBytes("BIRDS", "WREN"));
   EXPECT_EQ(run.out,
             "line 1: already in SPINWORD.DAT as puzzle #1; skipped\n"
             "line 3: already in SPINWORD.DAT as puzzle #2; skipped\n"
@@ -177,8 +187,8 @@ TEST(PuzzleText, TheCommandLineRunsBothTools) {
   const std::string exportCommand = std::string(SPINWORD_BINARY) + " --export-puzzles --dir '" +
                                     dir.path().string() + "' > '" + text + "'";
   ASSERT_EQ(std::system(exportCommand.c_str()), 0);
-  const std::string importCommand = std::string(SPINWORD_BINARY) + " --import-puzzles '" + text + "' --dir '" +
-                                    copy.path().string() + "' > /dev/null";
+  const std::string importCommand = std::string(SPINWORD_BINARY) + " --import-puzzles '" + text +
+                                    "' --dir '" + copy.path().string() + "' > /dev/null";
   ASSERT_EQ(std::system(importCommand.c_str()), 0);
   EXPECT_EQ(ReadBytes(copy / "SPINWORD.DAT"), ReadBytes(dir / "SPINWORD.DAT"));
 }

@@ -55,7 +55,8 @@ TEST(TitleScreen, QuestionsTakeOnlyCapitalYAndN) {
 
 TEST(TitleScreen, NamesAreAskedInTurn) {
   TempDir dir;
-  auto run = RunScript("N N 3 \"ANN\" <Enter> <Enter> \"  CAROL  \" <Enter>", dir.path(), Phase::GameStart);
+  auto run = RunScript("N N 3 \"ANN\" <Enter> <Enter> \"  CAROL  \" <Enter>", dir.path(),
+                       Phase::GameStart);
   EXPECT_EQ(run.Row(8), "How many players are there (1-3) ? 3");
   EXPECT_EQ(run.Row(9), "");
   EXPECT_EQ(run.Row(10), "");
@@ -71,7 +72,8 @@ TEST(TitleScreen, NamesAreAskedInTurn) {
 
 TEST(TitleScreen, AbsentPlayersKeepTenBlanksAndLongNamesAreCut) {
   TempDir dir;
-  auto run = RunScript("N N 1 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\" <Enter>", dir.path(), Phase::GameStart);
+  auto run =
+      RunScript("N N 1 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\" <Enter>", dir.path(), Phase::GameStart);
   const GameState& g = run.program->game;
   EXPECT_EQ(g.players[1].name, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(g.players[2].name, std::string(10, ' '));
@@ -80,8 +82,8 @@ TEST(TitleScreen, AbsentPlayersKeepTenBlanksAndLongNamesAreCut) {
 
 TEST(TitleScreen, ACommaNeedsQuotes) {
   TempDir dir;
-  auto run = RunScript("N N 1 \"SMITH, JO\" <Enter> <Quote> \"SMITH, JO\" <Quote> <Enter>", dir.path(),
-                       Phase::GameStart);
+  auto run = RunScript("N N 1 \"SMITH, JO\" <Enter> <Quote> \"SMITH, JO\" <Quote> <Enter>",
+                       dir.path(), Phase::GameStart);
   EXPECT_EQ(run.Row(11), "Player 1 what is your name ? SMITH, JO");
   EXPECT_EQ(run.Row(12), "Redo from start");
   EXPECT_EQ(run.Row(13), "? \"SMITH, JO\"");
@@ -136,8 +138,11 @@ TEST(GameStart, TheSplashShowsForThreeSecondsAndAKeyEndsItEarly) {
   TempDir dir;
   auto during = RunScript("N N 1 \"ANN\" <Enter> <wait 2.9> <snap splash>", dir.path());
   const std::string& splash = during.snaps.at("splash");
-  EXPECT_NE(splash.find("\n\n\n\n\n                                Setting up...\n"), std::string::npos) << splash;
-  EXPECT_NE(splash.find("\n                               SPINWORD V.1.70\n"), std::string::npos) << splash;
+  EXPECT_NE(splash.find("\n\n\n\n\n                                Setting up...\n"),
+            std::string::npos)
+      << splash;
+  EXPECT_NE(splash.find("\n                               SPINWORD V.1.70\n"), std::string::npos)
+      << splash;
   EXPECT_GE(during.host->Elapsed(), 3.0);
   auto early = RunScript("N N 1 \"ANN\" <Enter> <wait 1> X", dir.path());
   EXPECT_EQ(early.program->machine.screen.mode, ScreenMode::Text);

@@ -13,8 +13,9 @@ TEST(NumberForms, OrdinaryForm) {
     float value;
     const char* text;
   } cases[] = {
-      {500, " 500 "},        {0, " 0 "},           {-250, "-250 "},         {1234567, " 1234567 "},
-      {0.5f, " .5 "},        {12345678, " 1.234568E+07 "}, {1e7f, " 1E+07 "}, {-1.25f, "-1.25 "},
+      {500, " 500 "},         {0, " 0 "},         {-250, "-250 "},
+      {1234567, " 1234567 "}, {0.5f, " .5 "},     {12345678, " 1.234568E+07 "},
+      {1e7f, " 1E+07 "},      {-1.25f, "-1.25 "},
   };
   for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
   EXPECT_EQ(NumberText(2L), " 2 ");
@@ -28,12 +29,9 @@ TEST(NumberForms, MoneyFormats) {
     const char* dollar8;
     const char* hub10;
   } cases[] = {
-      {0, "      $0", "  $    0  "},
-      {750, "    $750", "  $  750  "},
-      {100, "    $100", "  $  100  "},
-      {5000, "   $5000", "  $ 5000  "},
-      {1234567, "$1234567", "  $%1234567  "},
-      {12345678, "%$12345678", "  $%12345678  "},
+      {0, "      $0", "  $    0  "},          {750, "    $750", "  $  750  "},
+      {100, "    $100", "  $  100  "},        {5000, "   $5000", "  $ 5000  "},
+      {1234567, "$1234567", "  $%1234567  "}, {12345678, "%$12345678", "  $%12345678  "},
       {249.5f, "    $250", "  $  250  "},  // rounded to whole dollars
   };
   for (const Case& c : cases) {
@@ -70,11 +68,20 @@ TEST(LineInput, NumberRules) {
     NumberField::Status status;
     int value;
   } cases[] = {
-      {"", NumberField::Ok, 0},         {"  12 ", NumberField::Ok, 12},    {"-5", NumberField::Ok, -5},
-      {"+7", NumberField::Ok, 7},       {"2.5", NumberField::Ok, 2},       {"3.5", NumberField::Ok, 4},
-      {"1E2", NumberField::Ok, 100},    {"32767", NumberField::Ok, 32767}, {"-32768", NumberField::Ok, -32768},
-      {"32768", NumberField::Overflow, 0}, {"-40000", NumberField::Overflow, 0},
-      {"12X", NumberField::Redo, 0},    {"ABC", NumberField::Redo, 0},     {"1,2", NumberField::Redo, 0},
+      {"", NumberField::Ok, 0},
+      {"  12 ", NumberField::Ok, 12},
+      {"-5", NumberField::Ok, -5},
+      {"+7", NumberField::Ok, 7},
+      {"2.5", NumberField::Ok, 2},
+      {"3.5", NumberField::Ok, 4},
+      {"1E2", NumberField::Ok, 100},
+      {"32767", NumberField::Ok, 32767},
+      {"-32768", NumberField::Ok, -32768},
+      {"32768", NumberField::Overflow, 0},
+      {"-40000", NumberField::Overflow, 0},
+      {"12X", NumberField::Redo, 0},
+      {"ABC", NumberField::Redo, 0},
+      {"1,2", NumberField::Redo, 0},
       {".", NumberField::Redo, 0},
   };
   for (const Case& c : cases) {
@@ -86,7 +93,9 @@ TEST(LineInput, NumberRules) {
 
 class PrintTest : public ::testing::Test {
  protected:
-  PrintTest() : host_(KeyScript{}, 43200, 100), con_(machine_, host_) { con_.SetScreenMode(ScreenMode::Text); }
+  PrintTest() : host_(KeyScript{}, 43200, 100), con_(machine_, host_) {
+    con_.SetScreenMode(ScreenMode::Text);
+  }
   std::string Row(int r) {
     std::string line;
     for (int c = 1; c <= kColumns; ++c) line += static_cast<char>(machine_.screen.Cell(r, c).ch);

@@ -60,7 +60,9 @@ std::vector<uint8_t> Gunzip(const std::string& path) {
 
 // Glyphs of a PSF1 or PSF2 font by Unicode code point (first glyph wins).
 bool LoadPsf(const std::vector<uint8_t>& d, std::map<char32_t, Glyph>& out) {
-  auto u32 = [&](size_t o) { return d[o] | d[o + 1] << 8 | d[o + 2] << 16 | uint32_t(d[o + 3]) << 24; };
+  auto u32 = [&](size_t o) {
+    return d[o] | d[o + 1] << 8 | d[o + 2] << 16 | uint32_t(d[o + 3]) << 24;
+  };
   if (d.size() > 4 && d[0] == 0x36 && d[1] == 0x04) {
     int mode = d[2], size = d[3];
     if (size != 16) return false;
@@ -71,7 +73,10 @@ bool LoadPsf(const std::vector<uint8_t>& d, std::map<char32_t, Glyph>& out) {
     for (size_t g = 0; g < count && i + 1 < d.size();) {
       char32_t u = d[i] | d[i + 1] << 8;
       i += 2;
-      if (u == 0xFFFF) { ++g; continue; }
+      if (u == 0xFFFF) {
+        ++g;
+        continue;
+      }
       if (u == 0xFFFE) continue;
       Glyph gl{};
       for (int r = 0; r < 16; ++r) gl[r] = d[4 + g * size + r];
@@ -80,13 +85,21 @@ bool LoadPsf(const std::vector<uint8_t>& d, std::map<char32_t, Glyph>& out) {
     return true;
   }
   if (d.size() > 32 && u32(0) == 0x864AB572) {
-    uint32_t hs = u32(8), flags = u32(12), count = u32(16), size = u32(20), h = u32(24), w = u32(28);
+    uint32_t hs = u32(8), flags = u32(12), count = u32(16), size = u32(20), h = u32(24),
+             w = u32(28);
     if (h != 16 || w != 8 || size != 16 || !(flags & 1)) return false;
     size_t i = hs + size_t(count) * size;
     for (size_t g = 0; g < count && i < d.size();) {
       uint8_t b = d[i];
-      if (b == 0xFF) { ++g; ++i; continue; }
-      if (b == 0xFE) { ++i; continue; }
+      if (b == 0xFF) {
+        ++g;
+        ++i;
+        continue;
+      }
+      if (b == 0xFE) {
+        ++i;
+        continue;
+      }
       int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
       char32_t u = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
       for (int k = 1; k < len && i + k < d.size(); ++k) u = (u << 6) | (d[i + k] & 0x3F);
@@ -199,7 +212,9 @@ int main(int argc, char** argv) {
     src << "}},  // " << ch << "\n";
   }
   src << "}};\n\nextern const char32_t kCp437Unicode[256];\nconst char32_t kCp437Unicode[256] = {";
-  for (int ch = 0; ch < 256; ++ch) src << (ch % 12 ? " " : "\n    ") << "0x" << std::hex << uint32_t(kCp437[ch]) << std::dec << ",";
+  for (int ch = 0; ch < 256; ++ch)
+    src << (ch % 12 ? " " : "\n    ") << "0x" << std::hex << uint32_t(kCp437[ch]) << std::dec
+        << ",";
   src << "\n};\n\n}  // namespace spin\n";
   std::ofstream out(argv[1]);
   out << src.str();

@@ -85,8 +85,10 @@ std::string WriteDefaultChampions(const std::filesystem::path& file) {
     bytes.insert(bytes.end(), r.score.begin(), r.score.end());
   }
   // What the eleven records cover now, to put back if the write fails.
-  std::vector<char> old(static_cast<size_t>(std::min<off_t>(st.st_size, static_cast<off_t>(bytes.size()))));
-  if (!old.empty() && ::pread(fd.get(), old.data(), old.size(), 0) != static_cast<ssize_t>(old.size()))
+  std::vector<char> old(
+      static_cast<size_t>(std::min<off_t>(st.st_size, static_cast<off_t>(bytes.size()))));
+  if (!old.empty() &&
+      ::pread(fd.get(), old.data(), old.size(), 0) != static_cast<ssize_t>(old.size()))
     return FailureReason(errno);
 
   int error = 0;

@@ -138,8 +138,8 @@ int16_t PuzzleFile::CountPuzzles() {
     return 0;
   }
   // Open refuses longer files; only another program could have grown it.
-  return static_cast<int16_t>(std::min<int64_t>(CountForLength(static_cast<uint64_t>(length)),
-                                                kMaxPuzzles));
+  return static_cast<int16_t>(
+      std::min<int64_t>(CountForLength(static_cast<uint64_t>(length)), kMaxPuzzles));
 }
 
 std::string PuzzleFile::ReadAt(int64_t offset, std::span<char> bytes) {
@@ -207,7 +207,8 @@ std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
       if (put > 0) back += static_cast<size_t>(put);
     }
     int lengthError = 0;
-    if (FileLength(fd_, lengthError) > oldLength) (void)::ftruncate(fd_, static_cast<off_t>(oldLength));
+    if (FileLength(fd_, lengthError) > oldLength)
+      (void)::ftruncate(fd_, static_cast<off_t>(oldLength));
     (void)::fsync(fd_);
     return FailureReason(failure);
   }
@@ -266,7 +267,8 @@ int32_t PuzzleFile::FirstWithPuzzle(const PuzzleField& puzzle, int32_t count) {
       return 0;
     }
     for (int32_t i = 0; i < inBlock; ++i) {
-      const char* field = bytes.data() + static_cast<size_t>(i) * kPuzzleRecordSize + kCategoryWidth;
+      const char* field =
+          bytes.data() + static_cast<size_t>(i) * kPuzzleRecordSize + kCategoryWidth;
       if (std::equal(puzzle.begin(), puzzle.end(), field)) return first + i;
     }
   }

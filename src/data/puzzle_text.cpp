@@ -29,9 +29,12 @@ bool IsBlankLine(std::string_view line) {
 
 // Why a record cannot be carried by a line of text, or "".
 std::string Uncarriable(std::string_view category, std::string_view puzzle) {
-  if (category.find_first_of("\t\r\n") != std::string_view::npos) return "its category holds a tab or a line end";
-  if (puzzle.find_first_of("\t\r\n") != std::string_view::npos) return "its puzzle holds a tab or a line end";
-  if (!category.empty() && category.front() == '#') return "its category begins with '#', which marks a comment";
+  if (category.find_first_of("\t\r\n") != std::string_view::npos)
+    return "its category holds a tab or a line end";
+  if (puzzle.find_first_of("\t\r\n") != std::string_view::npos)
+    return "its puzzle holds a tab or a line end";
+  if (!category.empty() && category.front() == '#')
+    return "its category begins with '#', which marks a comment";
   if (IsBlankLine(category) && IsBlankLine(puzzle)) return "both its fields are blank";
   return {};
 }
@@ -61,7 +64,8 @@ PuzzleLine ParsePuzzleLine(std::string_view line) {
   if (category.empty()) {
     parsed.reason = "the category is empty";
   } else if (category.size() > kCategoryWidth) {
-    parsed.reason = "the category has " + std::to_string(category.size()) + " characters; at most 20";
+    parsed.reason =
+        "the category has " + std::to_string(category.size()) + " characters; at most 20";
   } else if (puzzle.empty()) {
     parsed.reason = "the puzzle is empty";
   } else if (puzzle.size() > kPuzzleWidth) {
@@ -173,7 +177,8 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
   size_t skipped = 0;
   for (const Entry& e : entries) {
     if (auto it = stored.find(std::string(e.record.Puzzle())); it != stored.end()) {
-      out << "line " << e.line << ": already in SPINWORD.DAT as puzzle #" << it->second << "; skipped\n";
+      out << "line " << e.line << ": already in SPINWORD.DAT as puzzle #" << it->second
+          << "; skipped\n";
       ++skipped;
       continue;
     }

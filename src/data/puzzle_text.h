@@ -17,7 +17,7 @@ namespace spin {
 
 // Exit statuses of the two tools.
 inline constexpr int kToolDone = 0;
-inline constexpr int kToolRefused = 1;  // bad lines, or records the text form cannot hold
+inline constexpr int kToolRefused = 1;      // bad lines, or records the text form cannot hold
 inline constexpr int kToolFileFailure = 2;  // a file could not be opened, read or written
 
 // Writes every puzzle of DIR/SPINWORD.DAT to `out`, one line each: the

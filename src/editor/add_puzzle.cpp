@@ -47,7 +47,8 @@ Phase StepAddPuzzle(Program& p) {
   con.Locate(12, 2);
   std::string category = con.LineInputText("What is the puzzle CATEGORY");
   if (category.empty()) return Phase::EditorMainMenu;
-  if (category.size() > kCategoryWidth) return RefuseLength(con, "category", category.size(), kCategoryWidth);
+  if (category.size() > kCategoryWidth)
+    return RefuseLength(con, "category", category.size(), kCategoryWidth);
   category = FillText(category, kCategoryWidth);
 
   con.PrintAt(14, 2, "Type in the puzzle:");
@@ -75,7 +76,8 @@ Phase StepAddPuzzle(Program& p) {
     return Phase::EditorMainMenu;
   }
   if (std::string error = p.puzzles.WritePuzzle(p.puzzleCount + 1, record); !error.empty())
-    return ShowFileFailure(p, "The puzzle was not added to SPINWORD.DAT", error, Phase::EditorMainMenu);
+    return ShowFileFailure(p, "The puzzle was not added to SPINWORD.DAT", error,
+                           Phase::EditorMainMenu);
   ++p.puzzleCount;
   return Phase::EditorMainMenu;
 }

@@ -48,7 +48,8 @@ Phase StepConfirmDeletion(Program& p) {
   const std::string error = p.puzzles.RemoveRecord(n, p.puzzleCount);
   p.puzzleCount = p.puzzles.CountPuzzles();
   if (!error.empty())
-    return ShowFileFailure(p, "The puzzle was not deleted from SPINWORD.DAT", error, Phase::EditMenu);
+    return ShowFileFailure(p, "The puzzle was not deleted from SPINWORD.DAT", error,
+                           Phase::EditMenu);
   return Phase::EditMenu;  // no message: the EDIT menu shows the new count
 }
 

@@ -55,7 +55,8 @@ Phase StepEditScreen(Program& p) {
       // Written also when nothing changed; no length, empty or duplicate check.
       const PuzzleRecord record = PuzzleRecord::FromTexts(ed.workingCategory, ed.workingPuzzle);
       if (std::string error = p.puzzles.WritePuzzle(ed.currentPuzzle, record); !error.empty())
-        return ShowFileFailure(p, "The puzzle was not saved to SPINWORD.DAT", error, Phase::EditMenu);
+        return ShowFileFailure(p, "The puzzle was not saved to SPINWORD.DAT", error,
+                               Phase::EditMenu);
       return Phase::EditMenu;
     } else if (k.empty()) {
       con.Idle();  // a key event is pending; none acts here

@@ -40,7 +40,8 @@ void WaitAnyKey(Console& con) {
 Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next) {
   Console& con = p.con;
   std::string because(reason);
-  if (!because.empty()) because[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(because[0])));
+  if (!because.empty())
+    because[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(because[0])));
   con.Cls();
   con.Beep();
   con.PrintAt(10, 5, std::string(what) + ":");

@@ -47,7 +47,8 @@ Phase StepEditorMainMenu(Program& p) {
     }
     if (k == "4") {
       if (std::string error = ClearChampions(con, p.ChampionsPath()); !error.empty())
-        return ShowFileFailure(p, "The Top Ten list could not be cleared", error, Phase::EditorMainMenu);
+        return ShowFileFailure(p, "The Top Ten list could not be cleared", error,
+                               Phase::EditorMainMenu);
       return Phase::EditorMainMenu;
     }
     if (k == "5") return Phase::EditorQuit;

@@ -21,18 +21,18 @@ struct Navigation {
   int32_t step;
 };
 constexpr Navigation kNavigation[] = {
-    {11, Move::By, -1},    // Up, keypad
-    {15, Move::By, -1},    // Up, grey block
-    {14, Move::By, +1},    // Down, keypad
-    {16, Move::By, +1},    // Down, grey block
-    {17, Move::By, -20},   // Page Up, grey block
-    {19, Move::By, -20},   // Page Up, keypad
-    {18, Move::By, +20},   // Page Down, grey block
-    {20, Move::By, +20},   // Page Down, keypad
-    {21, Move::Home, 0},   // Home, grey block
-    {22, Move::Home, 0},   // Home, keypad
-    {23, Move::End, 0},    // End, grey block
-    {24, Move::End, 0},    // End, keypad
+    {11, Move::By, -1},   // Up, keypad
+    {15, Move::By, -1},   // Up, grey block
+    {14, Move::By, +1},   // Down, keypad
+    {16, Move::By, +1},   // Down, grey block
+    {17, Move::By, -20},  // Page Up, grey block
+    {19, Move::By, -20},  // Page Up, keypad
+    {18, Move::By, +20},  // Page Down, grey block
+    {20, Move::By, +20},  // Page Down, keypad
+    {21, Move::Home, 0},  // Home, grey block
+    {22, Move::Home, 0},  // Home, keypad
+    {23, Move::End, 0},   // End, grey block
+    {24, Move::End, 0},   // End, keypad
 };
 
 void SetNavigationTraps(Console& con, TrapState state) {
@@ -48,7 +48,9 @@ void AttachNavigation(Program& p) {
     p.AttachHandler(n.trap, [n](Program& prog) -> std::optional<Phase> {
       int32_t& start = prog.editor.viewStart;
       switch (n.move) {
-        case Move::By: start = std::clamp(start + n.step, -kMaxPuzzles, kMaxPuzzles + kPageRecords); break;
+        case Move::By:
+          start = std::clamp(start + n.step, -kMaxPuzzles, kMaxPuzzles + kPageRecords);
+          break;
         case Move::Home: start = 1; break;
         case Move::End: start = int32_t{prog.puzzleCount} - 19; break;
       }

@@ -21,14 +21,17 @@ struct GlyphKey {
   bool operator==(const GlyphKey&) const = default;
 };
 struct GlyphKeyHash {
-  std::size_t operator()(const GlyphKey& k) const { return std::hash<uint64_t>()(k.top * 31 + k.bottom); }
+  std::size_t operator()(const GlyphKey& k) const {
+    return std::hash<uint64_t>()(k.top * 31 + k.bottom);
+  }
 };
 
 const std::unordered_map<GlyphKey, int, GlyphKeyHash>& GlyphIndex() {
   static const auto index = [] {
     std::unordered_map<GlyphKey, int, GlyphKeyHash> m;
     m.emplace(GlyphKey{0, 0}, ' ');  // the blank before the other empty cells
-    for (int ch = 0; ch < 256; ++ch) m.emplace(GlyphKey{Half(kFont[ch], 0), Half(kFont[ch], 8)}, ch);
+    for (int ch = 0; ch < 256; ++ch)
+      m.emplace(GlyphKey{Half(kFont[ch], 0), Half(kFont[ch], 8)}, ch);
     return m;
   }();
   return index;

@@ -68,7 +68,7 @@ class Graphics {
   Screen& s_;
   int64_t penX_ = kPixelWidth / 2 * kPenOne + kPenOne / 2;
   int64_t penY_ = kPixelHeight / 2 * kPenOne + kPenOne / 2;
-  int angle_ = 0;       // turn angle of drawing strings, 0-359, counterclockwise
+  int angle_ = 0;  // turn angle of drawing strings, 0-359, counterclockwise
   std::map<std::string, int, std::less<>> variables_;
   std::vector<uint8_t> visited_;  // the flood fill's scratch mask
   std::vector<std::pair<int, int>> seeds_;

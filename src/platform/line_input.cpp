@@ -130,11 +130,17 @@ std::string EditLine(Console& con) {
       }
     } else {
       switch (static_cast<uint8_t>(k[1])) {
-        case scan::kLeft: if (pos > 0) --pos; break;
-        case scan::kRight: if (pos < line.size()) ++pos; break;
+        case scan::kLeft:
+          if (pos > 0) --pos;
+          break;
+        case scan::kRight:
+          if (pos < line.size()) ++pos;
+          break;
         case scan::kHome: pos = 0; break;
         case scan::kEnd: pos = line.size(); break;
-        case scan::kDelete: if (pos < line.size()) line.erase(pos, 1); break;
+        case scan::kDelete:
+          if (pos < line.size()) line.erase(pos, 1);
+          break;
         default: continue;
       }
     }

@@ -4,10 +4,10 @@ namespace spin {
 
 Palette Palette::Standard() {
   // The VGA's sixteen colours, as blue, green, red levels.
-  static constexpr int kLevels[16][3] = {
-      {0, 0, 0},    {42, 0, 0},   {0, 42, 0},   {42, 42, 0},  {0, 0, 42},   {42, 0, 42},
-      {0, 21, 42},  {42, 42, 42}, {21, 21, 21}, {63, 21, 21}, {21, 63, 21}, {63, 63, 21},
-      {21, 21, 63}, {63, 21, 63}, {21, 63, 63}, {63, 63, 63}};
+  static constexpr int kLevels[16][3] = {{0, 0, 0},    {42, 0, 0},   {0, 42, 0},   {42, 42, 0},
+                                         {0, 0, 42},   {42, 0, 42},  {0, 21, 42},  {42, 42, 42},
+                                         {21, 21, 21}, {63, 21, 21}, {21, 63, 21}, {63, 63, 21},
+                                         {21, 21, 63}, {63, 21, 63}, {21, 63, 63}, {63, 63, 63}};
   Palette p;
   for (int i = 0; i < 16; ++i) p.colors[i] = PackColor(kLevels[i][0], kLevels[i][1], kLevels[i][2]);
   return p;
@@ -18,7 +18,8 @@ std::string Keyboard::Translate(const PhysicalKey& key) const {
   if (key.keypad && !key.grey) {
     // The keypad types its digit under Num Lock (Shift inverts it).
     bool numLock = (shiftState & shiftbit::kNumLock) != 0;
-    if (numLock != shift && key.keypadDigit) return std::string(1, static_cast<char>(key.keypadDigit));
+    if (numLock != shift && key.keypadDigit)
+      return std::string(1, static_cast<char>(key.keypadDigit));
   }
   if (key.ch == 0) return std::string{'\0', static_cast<char>(key.scan)};
   char c = static_cast<char>(key.ch);
@@ -57,7 +58,8 @@ int Keyboard::MatchTrap(const PhysicalKey& key) const {
   if (key.grey) state |= 0x80;
   for (int ev = 15; ev <= kTrapCount; ++ev) {
     const KeyTrap& t = traps[ev];
-    if (t.defined && t.state != TrapState::Off && t.scanCode == key.scan && t.pattern == state) return ev;
+    if (t.defined && t.state != TrapState::Off && t.scanCode == key.scan && t.pattern == state)
+      return ev;
   }
   return 0;
 }

@@ -55,7 +55,7 @@ struct Screen {
   std::vector<uint8_t> pixels;  // graphics mode, kPixelWidth * kPixelHeight attributes
   Palette palette = Palette::Standard();
   int cursorRow = 1;
-  int cursorCol = 1;        // 81 while a wrap is pending after the last column
+  int cursorCol = 1;  // 81 while a wrap is pending after the last column
   bool cursorVisible = false;
   uint8_t fg = 7;
   uint8_t bg = 0;
@@ -88,8 +88,8 @@ inline constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kA
 // A key as the keyboard sends it: which key, and whether Shift was held.
 struct PhysicalKey {
   uint8_t scan = 0;
-  uint8_t ch = 0;       // the character of an ordinary key as typed with Shift as given
-                        // (a letter in capitals; case is decided by Caps Lock and Shift)
+  uint8_t ch = 0;  // the character of an ordinary key as typed with Shift as given
+                   // (a letter in capitals; case is decided by Caps Lock and Shift)
   bool shift = false;
   bool grey = false;    // sent with the extended prefix (the grey cursor block)
   bool keypad = false;  // a numeric keypad key that types a digit under Num Lock
@@ -113,9 +113,9 @@ inline constexpr int kTrapCount = 25;
 
 struct Keyboard {
   uint8_t shiftState = 0;
-  std::deque<std::string> buffer;           // keys waiting to be read: 1 or 2 characters
+  std::deque<std::string> buffer;               // keys waiting to be read: 1 or 2 characters
   std::array<KeyTrap, kTrapCount + 1> traps{};  // index 1-25
-  uint64_t keysPressed = 0;                 // every press, trapped or not
+  uint64_t keysPressed = 0;                     // every press, trapped or not
 
   // A key arrives from the frontend: it fires a trap or goes into the buffer.
   void Press(const PhysicalKey& key);

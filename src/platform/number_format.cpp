@@ -68,7 +68,8 @@ std::string MoneyHub10(float value) {
   bool negative = false;
   std::string digits = WholeDollars(value, negative);
   if (negative) digits = "-" + digits;
-  std::string field = digits.size() > 5 ? "%" + digits : std::string(5 - digits.size(), ' ') + digits;
+  std::string field =
+      digits.size() > 5 ? "%" + digits : std::string(5 - digits.size(), ' ') + digits;
   return "  $" + field + "  ";
 }
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "data/puzzle_text.h"
@@ -53,7 +53,8 @@ struct UsageError {
 std::optional<double> ParseNumber(const std::string& text) {
   double v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v))
+    return std::nullopt;
   return v;
 }
 
@@ -69,33 +70,50 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
       return std::nullopt;
     };
     std::optional<UsageError> err;
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--mute") o.mute = true;
-    else if (a == "--export-puzzles") o.exportPuzzles = true;
-    else if (a == "--import-puzzles") err = value(o.importFile);
-    else if (a == "--dir") err = value(o.dir);
-    else if (a == "--keys") err = value(o.keys);
-    else if (a == "--out") err = value(o.out);
-    else if (a == "--screen-text") err = value(o.screenText);
-    else if (a == "--screenshot") err = value(o.screenshot);
-    else if (a == "--audio") err = value(o.audio);
-    else if (a == "--state") err = value(o.state);
-    else if (a == "--until") err = value(o.until);
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--mute")
+      o.mute = true;
+    else if (a == "--export-puzzles")
+      o.exportPuzzles = true;
+    else if (a == "--import-puzzles")
+      err = value(o.importFile);
+    else if (a == "--dir")
+      err = value(o.dir);
+    else if (a == "--keys")
+      err = value(o.keys);
+    else if (a == "--out")
+      err = value(o.out);
+    else if (a == "--screen-text")
+      err = value(o.screenText);
+    else if (a == "--screenshot")
+      err = value(o.screenshot);
+    else if (a == "--audio")
+      err = value(o.audio);
+    else if (a == "--state")
+      err = value(o.state);
+    else if (a == "--until")
+      err = value(o.until);
     else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
       std::optional<std::string> text;
       if ((err = value(text))) return *err;
       auto n = ParseNumber(*text);
       if (a == "--clock") {
-        if (!n || *n < 0 || *n >= 86400) return UsageError{"--clock takes seconds since midnight, 0 to 86399.99"};
+        if (!n || *n < 0 || *n >= 86400)
+          return UsageError{"--clock takes seconds since midnight, 0 to 86399.99"};
         o.clock = *n;
       } else if (a == "--max-seconds") {
         if (!n || *n <= 0) return UsageError{"--max-seconds takes a number of seconds above 0"};
         o.maxSeconds = *n;
       } else {
-        if (!n || *n < 1 || *n > 16 || *n != std::floor(*n)) return UsageError{"--scale takes a whole number from 1 to 16"};
+        if (!n || *n < 1 || *n > 16 || *n != std::floor(*n))
+          return UsageError{"--scale takes a whole number from 1 to 16"};
         o.scale = static_cast<int>(*n);
       }
     } else {
@@ -105,19 +123,22 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   }
   int modes = o.headless + o.exportPuzzles + o.importFile.has_value();
   if (modes > 1) return UsageError{"--headless, --export-puzzles and --import-puzzles go alone"};
-  bool headlessOnly = o.keys || o.out || o.screenText || o.screenshot || o.audio || o.state || o.until ||
-                      o.clock || o.maxSeconds;
+  bool headlessOnly = o.keys || o.out || o.screenText || o.screenshot || o.audio || o.state ||
+                      o.until || o.clock || o.maxSeconds;
   bool windowOnly = o.scale || o.fullscreen || o.mute;
   if (headlessOnly && !o.headless) return UsageError{"that option belongs to a --headless run"};
-  if (windowOnly && modes > 0) return UsageError{"--scale, --fullscreen and --mute are for the window"};
-  if (o.until && !PhaseFromName(*o.until)) return UsageError{"--until: no phase is called " + *o.until};
+  if (windowOnly && modes > 0)
+    return UsageError{"--scale, --fullscreen and --mute are for the window"};
+  if (o.until && !PhaseFromName(*o.until))
+    return UsageError{"--until: no phase is called " + *o.until};
   return o;
 }
 
 std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   std::error_code ec;
   auto status = std::filesystem::status(dir, ec);
-  if (ec || !std::filesystem::exists(status)) return "the directory " + dir.string() + " does not exist";
+  if (ec || !std::filesystem::exists(status))
+    return "the directory " + dir.string() + " does not exist";
   if (!std::filesystem::is_directory(status)) return dir.string() + " is not a directory";
   std::filesystem::directory_iterator probe(dir, ec);
   if (ec) return "the directory " + dir.string() + " cannot be read";
@@ -140,17 +161,20 @@ int RunHeadless(const Options& o, const std::filesystem::path& dir) {
   }
   auto parsed = ParseKeyScript(scriptText);
   if (auto* e = std::get_if<ScriptError>(&parsed)) {
-    std::cerr << "spinword: key script line " << e->line << ", token " << e->token << ": " << e->message << "\n";
+    std::cerr << "spinword: key script line " << e->line << ", token " << e->token << ": "
+              << e->message << "\n";
     return 2;
   }
-  const std::filesystem::path outDir = o.out ? std::filesystem::path(*o.out) : std::filesystem::path(".");
+  const std::filesystem::path outDir =
+      o.out ? std::filesystem::path(*o.out) : std::filesystem::path(".");
   if (o.out) {
     if (auto problem = CheckDir(outDir)) {
       std::cerr << "spinword: --out: " << *problem << "\n";
       return 2;
     }
   }
-  HeadlessHost host(std::get<KeyScript>(std::move(parsed)), o.clock.value_or(43200.0), o.maxSeconds.value_or(7200.0));
+  HeadlessHost host(std::get<KeyScript>(std::move(parsed)), o.clock.value_or(43200.0),
+                    o.maxSeconds.value_or(7200.0));
   Program program(host, dir);
   bool writeFailed = false;
   auto report = [&](const std::string& error) {
@@ -184,7 +208,8 @@ int Main(int argc, char** argv) {
   }
   const Options& o = std::get<Options>(parsed);
   if (o.help) {
-    std::cout << "SPINWORD " << SPINWORD_VERSION << ": the word game with the wheel, for one to three players.\n\n"
+    std::cout << "SPINWORD " << SPINWORD_VERSION
+              << ": the word game with the wheel, for one to three players.\n\n"
               << kUsage;
     return 0;
   }
@@ -192,7 +217,8 @@ int Main(int argc, char** argv) {
     std::cout << "spinword " << SPINWORD_VERSION << "\n";
     return 0;
   }
-  const std::filesystem::path dir = o.dir ? std::filesystem::path(*o.dir) : std::filesystem::path(".");
+  const std::filesystem::path dir =
+      o.dir ? std::filesystem::path(*o.dir) : std::filesystem::path(".");
   if (auto problem = CheckDir(dir)) {
     std::cerr << "spinword: --dir: " << *problem << "\n";
     return 2;

@@ -24,8 +24,7 @@ std::optional<Phase> Program::ServeEvents() {
 Phase Step(Program& program, Phase phase) {
   switch (phase) {
 #define SPINWORD_STEP_CASE(name) \
-  case Phase::name:              \
-    return Step##name(program);
+  case Phase::name: return Step##name(program);
     SPINWORD_PHASES(SPINWORD_STEP_CASE)
 #undef SPINWORD_STEP_CASE
   }

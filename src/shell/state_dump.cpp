@@ -12,7 +12,8 @@ namespace {
 // The wheel's palette frame in force, 1-5, or 0 for another palette.
 int PaletteFrame(const Program& p) {
   for (size_t f = 0; f < p.wheel.frames.size(); ++f)
-    if (p.wheel.frames[f] != std::array<PackedColor, 16>{} && p.wheel.frames[f] == p.machine.screen.palette.colors)
+    if (p.wheel.frames[f] != std::array<PackedColor, 16>{} &&
+        p.wheel.frames[f] == p.machine.screen.palette.colors)
       return static_cast<int>(f) + 1;
   return 0;
 }
@@ -33,7 +34,10 @@ std::string StateJson(const Program& p, const std::string& phase) {
   }
   json state = {
       {"mode", s.mode == ScreenMode::Text ? "text" : "graphics"},
-      {"cursor", {{"row", s.cursorRow}, {"col", std::min(s.cursorCol, kColumns)}, {"visible", s.cursorVisible}}},
+      {"cursor",
+       {{"row", s.cursorRow},
+        {"col", std::min(s.cursorCol, kColumns)},
+        {"visible", s.cursorVisible}}},
       {"phase", phase},
       {"puzzle_count", p.puzzleCount},
       {"players", players},

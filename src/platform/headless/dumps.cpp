@@ -87,7 +87,8 @@ std::string WriteScreenshot(const Screen& screen, const std::filesystem::path& f
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // No time stamp, so the same screen gives the same bytes.
   png_write_info(png, info);
-  for (int y = 0; y < img.height; ++y) png_write_row(png, &img.rgb[static_cast<size_t>(y) * img.width * 3]);
+  for (int y = 0; y < img.height; ++y)
+    png_write_row(png, &img.rgb[static_cast<size_t>(y) * img.width * 3]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fflush(f.get()) != 0) return "cannot write " + file.string();
@@ -100,8 +101,13 @@ std::string WriteWav(ToneSynth& synth, double seconds, const std::filesystem::pa
   std::vector<int16_t> samples(static_cast<size_t>(count));
   synth.Render(0, samples);
   std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v)); out.put(static_cast<char>(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.put(static_cast<char>(v));
+    out.put(static_cast<char>(v >> 8));
+  };
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
   out.write("RIFF", 4);
   u32(36 + dataBytes);

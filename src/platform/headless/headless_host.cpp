@@ -41,7 +41,8 @@ bool HeadlessHost::Deliver(Machine& machine) {
 void HeadlessHost::BeforeKeyRead(Machine& machine) {
   // Untimed items happen at the first read at which every earlier key has
   // been taken: the player answers when asked.
-  while (next_ < script_.items.size() && !script_.items[next_].wait && !Waiting(machine)) Deliver(machine);
+  while (next_ < script_.items.size() && !script_.items[next_].wait && !Waiting(machine))
+    Deliver(machine);
   if (!Waiting(machine) && ScriptDone()) throw RunEnded{0};
 }
 

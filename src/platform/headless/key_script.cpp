@@ -17,24 +17,24 @@ struct CharKey {
   bool shift;
 };
 constexpr CharKey kCharKeys[] = {
-    {'1', 0x02, false}, {'!', 0x02, true}, {'2', 0x03, false}, {'@', 0x03, true},
-    {'3', 0x04, false}, {'#', 0x04, true}, {'4', 0x05, false}, {'$', 0x05, true},
-    {'5', 0x06, false}, {'%', 0x06, true}, {'6', 0x07, false}, {'^', 0x07, true},
-    {'7', 0x08, false}, {'&', 0x08, true}, {'8', 0x09, false}, {'*', 0x09, true},
-    {'9', 0x0A, false}, {'(', 0x0A, true}, {'0', 0x0B, false}, {')', 0x0B, true},
-    {'-', 0x0C, false}, {'_', 0x0C, true}, {'=', 0x0D, false}, {'+', 0x0D, true},
-    {'[', 0x1A, false}, {'{', 0x1A, true}, {']', 0x1B, false}, {'}', 0x1B, true},
-    {';', 0x27, false}, {':', 0x27, true}, {'\'', 0x28, false}, {'"', 0x28, true},
-    {'`', 0x29, false}, {'~', 0x29, true}, {'\\', 0x2B, false}, {'|', 0x2B, true},
-    {',', 0x33, false}, {'<', 0x33, true}, {'.', 0x34, false}, {'>', 0x34, true},
-    {'/', 0x35, false}, {'?', 0x35, true}, {' ', 0x39, false},
-    {'Q', 0x10, false}, {'W', 0x11, false}, {'E', 0x12, false}, {'R', 0x13, false},
-    {'T', 0x14, false}, {'Y', 0x15, false}, {'U', 0x16, false}, {'I', 0x17, false},
-    {'O', 0x18, false}, {'P', 0x19, false}, {'A', 0x1E, false}, {'S', 0x1F, false},
-    {'D', 0x20, false}, {'F', 0x21, false}, {'G', 0x22, false}, {'H', 0x23, false},
-    {'J', 0x24, false}, {'K', 0x25, false}, {'L', 0x26, false}, {'Z', 0x2C, false},
-    {'X', 0x2D, false}, {'C', 0x2E, false}, {'V', 0x2F, false}, {'B', 0x30, false},
-    {'N', 0x31, false}, {'M', 0x32, false},
+    {'1', 0x02, false}, {'!', 0x02, true},  {'2', 0x03, false},  {'@', 0x03, true},
+    {'3', 0x04, false}, {'#', 0x04, true},  {'4', 0x05, false},  {'$', 0x05, true},
+    {'5', 0x06, false}, {'%', 0x06, true},  {'6', 0x07, false},  {'^', 0x07, true},
+    {'7', 0x08, false}, {'&', 0x08, true},  {'8', 0x09, false},  {'*', 0x09, true},
+    {'9', 0x0A, false}, {'(', 0x0A, true},  {'0', 0x0B, false},  {')', 0x0B, true},
+    {'-', 0x0C, false}, {'_', 0x0C, true},  {'=', 0x0D, false},  {'+', 0x0D, true},
+    {'[', 0x1A, false}, {'{', 0x1A, true},  {']', 0x1B, false},  {'}', 0x1B, true},
+    {';', 0x27, false}, {':', 0x27, true},  {'\'', 0x28, false}, {'"', 0x28, true},
+    {'`', 0x29, false}, {'~', 0x29, true},  {'\\', 0x2B, false}, {'|', 0x2B, true},
+    {',', 0x33, false}, {'<', 0x33, true},  {'.', 0x34, false},  {'>', 0x34, true},
+    {'/', 0x35, false}, {'?', 0x35, true},  {' ', 0x39, false},  {'Q', 0x10, false},
+    {'W', 0x11, false}, {'E', 0x12, false}, {'R', 0x13, false},  {'T', 0x14, false},
+    {'Y', 0x15, false}, {'U', 0x16, false}, {'I', 0x17, false},  {'O', 0x18, false},
+    {'P', 0x19, false}, {'A', 0x1E, false}, {'S', 0x1F, false},  {'D', 0x20, false},
+    {'F', 0x21, false}, {'G', 0x22, false}, {'H', 0x23, false},  {'J', 0x24, false},
+    {'K', 0x25, false}, {'L', 0x26, false}, {'Z', 0x2C, false},  {'X', 0x2D, false},
+    {'C', 0x2E, false}, {'V', 0x2F, false}, {'B', 0x30, false},  {'N', 0x31, false},
+    {'M', 0x32, false},
 };
 
 struct NamedKey {
@@ -118,8 +118,9 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       size_t close = text.find('"', i + 1);
       size_t nl = text.find('\n', i + 1);
       if (close == std::string_view::npos || (nl != std::string_view::npos && nl < close))
-        return error(std::string(text.substr(i, (nl == std::string_view::npos ? text.size() : nl) - i)),
-                     "a quoted text must end with \" on the same line");
+        return error(
+            std::string(text.substr(i, (nl == std::string_view::npos ? text.size() : nl) - i)),
+            "a quoted text must end with \" on the same line");
       for (size_t k = i + 1; k < close; ++k) {
         auto key = KeyForCharacter(text[k]);
         if (!key) return error(std::string(1, text[k]), "no key types this character");
@@ -132,8 +133,9 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       size_t close = text.find('>', i + 1);
       size_t nl = text.find('\n', i + 1);
       if (close == std::string_view::npos || (nl != std::string_view::npos && nl < close))
-        return error(std::string(text.substr(i, (nl == std::string_view::npos ? text.size() : nl) - i)),
-                     "a <...> token must end with > on the same line");
+        return error(
+            std::string(text.substr(i, (nl == std::string_view::npos ? text.size() : nl) - i)),
+            "a <...> token must end with > on the same line");
       std::string token(text.substr(i, close - i + 1));
       std::string inner(text.substr(i + 1, close - i - 1));
       i = close + 1;
@@ -141,7 +143,8 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
         std::string number = inner.substr(5);
         double s = 0;
         auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), s);
-        if (ec != std::errc() || ptr != number.data() + number.size() || !(s >= 0) || !std::isfinite(s))
+        if (ec != std::errc() || ptr != number.data() + number.size() || !(s >= 0) ||
+            !std::isfinite(s))
           return error(token, "the wait needs a number of seconds, 0 or more");
         wait = wait.value_or(0) + s;
         continue;
@@ -150,8 +153,10 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
         std::string name = inner.substr(5);
         bool ok = !name.empty();
         for (char n : name)
-          if (!(std::isalnum(static_cast<unsigned char>(n)) || n == '-' || n == '_' || n == '.')) ok = false;
-        if (!ok || name[0] == '.') return error(token, "a snapshot name is letters, digits, '-', '_' and '.'");
+          if (!(std::isalnum(static_cast<unsigned char>(n)) || n == '-' || n == '_' || n == '.'))
+            ok = false;
+        if (!ok || name[0] == '.')
+          return error(token, "a snapshot name is letters, digits, '-', '_' and '.'");
         ScriptItem item;
         item.kind = ScriptItem::Snap;
         item.snapName = name;
@@ -184,10 +189,12 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       continue;
     }
     size_t end = i;
-    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '#')
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+           text[end] != '#')
       ++end;
     if (end - i != 1)
-      return error(std::string(text.substr(i, end - i)), "a key is one character; write \"text\" for several");
+      return error(std::string(text.substr(i, end - i)),
+                   "a key is one character; write \"text\" for several");
     auto key = KeyForCharacter(c);
     if (!key) return error(std::string(1, c), "no key types this character");
     addKey(*key);
