@@ -33,19 +33,36 @@ RgbImage RenderScreen(const Screen& s, bool cursorOn) {
     for (int col = 1; col <= kColumns; ++col) {
       const TextCell& cell = s.Cell(row, col);
       const Glyph& g = kFont[cell.ch];
-      bool cursorHere = cursorOn && s.cursorVisible && s.cursorRow == row &&
-                        std::min(s.cursorCol, kColumns) == col;
       for (int y = 0; y < kCellHeight; ++y) {
         uint8_t bits = g[y];
-        // The VGA cursor: an underline on the cell's last two scan lines.
-        if (cursorHere && y >= 14) bits = 0xFF;
         for (int x = 0; x < kCellWidth; ++x)
           put((col - 1) * kCellWidth + x, (row - 1) * kCellHeight + y,
               (bits & (0x80 >> x)) ? cell.fg : cell.bg);
       }
     }
   }
+  if (cursorOn && s.cursorVisible) PaintCursor(img, s, true);
   return img;
+}
+
+void PaintCursor(RgbImage& image, const Screen& screen, bool on) {
+  if (screen.mode != ScreenMode::Text || image.height < kTextRows * kCellHeight) return;
+  const int col = std::min(screen.cursorCol, kColumns);
+  const TextCell& cell = screen.Cell(screen.cursorRow, col);
+  const Glyph& glyph = kFont[cell.ch];
+  // The VGA cursor: an underline on the cell's last two scan lines.
+  for (int y = kCellHeight - 2; y < kCellHeight; ++y) {
+    const uint8_t bits = on ? 0xFF : glyph[y];
+    uint8_t* p = &image.rgb[((static_cast<size_t>(screen.cursorRow) - 1) * kCellHeight + y) *
+                                image.width * 3 +
+                            static_cast<size_t>(col - 1) * kCellWidth * 3];
+    for (int x = 0; x < kCellWidth; ++x, p += 3) {
+      const PackedColor c = screen.palette.colors[(bits & (0x80 >> x)) ? cell.fg : cell.bg];
+      p[0] = Level8(RedOf(c));
+      p[1] = Level8(GreenOf(c));
+      p[2] = Level8(BlueOf(c));
+    }
+  }
 }
 
 }  // namespace spin

@@ -18,4 +18,8 @@ struct RgbImage {
 // `cursorOn`: the blink phase in which the text cursor's underline shows.
 RgbImage RenderScreen(const Screen& screen, bool cursorOn);
 
+// Draws the text cursor's underline into (on) or out of (off) an image that
+// RenderScreen made of `screen`: the blink changes nothing else.
+void PaintCursor(RgbImage& image, const Screen& screen, bool on);
+
 }  // namespace spin

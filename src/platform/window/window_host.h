@@ -44,11 +44,6 @@ Viewport FitScreen(int areaWidth, int areaHeight);
 void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* target,
                const SDL_Rect& region);
 
-// Draws the text cursor's underline into (on) or out of (off) an image that
-// RenderScreen made of `screen`, as RenderScreen would have drawn it: the
-// blink changes nothing else.
-void PaintCursor(RgbImage& image, const Screen& screen, bool on);
-
 // The largest whole scale at which a 640 x 480 window fits the given desktop
 // area, at least 1.
 int DefaultScale(int desktopWidth, int desktopHeight);
