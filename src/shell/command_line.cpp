@@ -226,7 +226,7 @@ int Main(int argc, char** argv) {
   if (o.exportPuzzles) return ExportPuzzles(dir, std::cout, std::cerr);
   if (o.importFile) return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   if (o.headless) return RunHeadless(o, dir);
-  return RunWindow(dir, WindowRunOptions{o.scale.value_or(0), o.fullscreen, o.mute});
+  return RunWindow(dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
 }
 
 }  // namespace spin

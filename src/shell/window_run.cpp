@@ -8,10 +8,9 @@
 #include "shell/program.h"
 
 namespace spin {
-int RunWindow(const std::filesystem::path& dir, const WindowRunOptions& options) {
+int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
   std::string error;
-  std::unique_ptr<WindowHost> host =
-      WindowHost::Open(WindowOptions{options.scale, options.fullscreen, options.mute}, &error);
+  std::unique_ptr<WindowHost> host = WindowHost::Open(options, &error);
   if (!host) {
     std::cerr << error << "\n";
     return 1;

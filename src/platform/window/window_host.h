@@ -13,16 +13,11 @@
 #include "platform/host.h"
 #include "platform/render.h"
 #include "platform/synth.h"
+#include "platform/window/window_options.h"
 
 namespace spin {
 
 class AudioOutput;
-
-struct WindowOptions {
-  int scale = 0;  // 0: the largest whole multiple of 640 x 480 that fits the desktop
-  bool fullscreen = false;
-  bool mute = false;  // no sound device is opened
-};
 
 // The sentence shown when there is no display to open a window on.
 std::string NoDisplayMessage();
