@@ -2,8 +2,6 @@
 
 namespace spin {
 struct Program;
-// The title screen shared by the three start-up questions.
-void ShowTitleScreen(Program& program, const char* question);
 // The three pages of rules; returns with the screen cleared.
 void ShowInstructions(Program& program);
 }  // namespace spin

@@ -1,7 +1,7 @@
 // The players question, the names, and what a game needs before it starts.
-#include "shell/instructions.h"
 #include "shell/program.h"
 #include "shell/steps.h"
+#include "shell/title_screen.h"
 
 namespace spin {
 

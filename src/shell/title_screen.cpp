@@ -1,4 +1,6 @@
 // Program start and the title screen with its first two questions.
+#include "shell/title_screen.h"
+
 #include "shell/instructions.h"
 #include "shell/program.h"
 #include "shell/steps.h"

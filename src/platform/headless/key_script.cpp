@@ -66,6 +66,17 @@ const NamedKey kNamedKeys[] = {
     {"KP_End", {0x4F, 0, false, false, true, '1'}},
 };
 
+// Where the token opened at `open` is closed by `mark` on the same line, or npos.
+size_t Closing(std::string_view text, size_t open, char mark) {
+  size_t close = text.find(mark, open + 1);
+  size_t nl = text.find('\n', open + 1);
+  return nl < close ? std::string_view::npos : close;
+}
+
+std::string RestOfLine(std::string_view text, size_t from) {
+  return std::string(text.substr(from, text.find('\n', from) - from));
+}
+
 }  // namespace
 
 std::optional<PhysicalKey> KeyForCharacter(char c) {
@@ -115,12 +126,9 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       continue;
     }
     if (c == '"') {
-      size_t close = text.find('"', i + 1);
-      size_t nl = text.find('\n', i + 1);
-      if (close == std::string_view::npos || (nl != std::string_view::npos && nl < close))
-        return error(
-            std::string(text.substr(i, (nl == std::string_view::npos ? text.size() : nl) - i)),
-            "a quoted text must end with \" on the same line");
+      size_t close = Closing(text, i, '"');
+      if (close == std::string_view::npos)
+        return error(RestOfLine(text, i), "a quoted text must end with \" on the same line");
       for (size_t k = i + 1; k < close; ++k) {
         auto key = KeyForCharacter(text[k]);
         if (!key) return error(std::string(1, text[k]), "no key types this character");
@@ -130,12 +138,9 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       continue;
     }
     if (c == '<') {
-      size_t close = text.find('>', i + 1);
-      size_t nl = text.find('\n', i + 1);
-      if (close == std::string_view::npos || (nl != std::string_view::npos && nl < close))
-        return error(
-            std::string(text.substr(i, (nl == std::string_view::npos ? text.size() : nl) - i)),
-            "a <...> token must end with > on the same line");
+      size_t close = Closing(text, i, '>');
+      if (close == std::string_view::npos)
+        return error(RestOfLine(text, i), "a <...> token must end with > on the same line");
       std::string token(text.substr(i, close - i + 1));
       std::string inner(text.substr(i + 1, close - i - 1));
       i = close + 1;
