@@ -108,7 +108,6 @@ std::string WriteDefaultChampions(const std::filesystem::path& file) {
 std::string ClearChampions(Console& con, const std::filesystem::path& file) {
   con.Cls();
   con.Print("Creating New CHAMP.DAT...");
-  con.Present();
   con.Pause(2);
   std::string error = WriteDefaultChampions(file);
   // The screen is cleared after each record is written; the eleven records
@@ -116,7 +115,6 @@ std::string ClearChampions(Console& con, const std::filesystem::path& file) {
   con.Cls();
   if (!error.empty()) return error;
   con.Print("New CHAMP.DAT Created.");
-  con.Present();
   con.Pause(2);
   return {};
 }

@@ -17,7 +17,7 @@ Phase RefuseLength(Console& con, const char* what, size_t length, int maximum) {
   con.PrintLine(std::string("Maximum ") + what + " length is " + std::to_string(maximum) +
                 " characters.");
   con.PrintAt(23, 30, "Press any key to continue.");
-  WaitAnyKey(con);
+  con.WaitAnyKey();
   return Phase::EditorMainMenu;
 }
 
@@ -28,7 +28,7 @@ Phase RefuseFullFile(Console& con) {
   con.PrintAt(10, 5, "SPINWORD.DAT already holds 32767 puzzles, the most it can hold.");
   con.PrintAt(12, 5, "Delete a puzzle before adding another one.");
   con.PrintAt(23, 30, "Press any key to continue.");
-  WaitAnyKey(con);
+  con.WaitAnyKey();
   return Phase::EditorMainMenu;
 }
 
@@ -72,7 +72,7 @@ Phase StepAddPuzzle(Program& p) {
     con.PrintAt(12, 20, "THIS PUZZLE ALREADY EXISTS AS PUZZLE #");
     con.PrintNumber(long{equal});
     con.PrintAt(23, 30, "Press any key to continue.");
-    WaitAnyKey(con);
+    con.WaitAnyKey();
     return Phase::EditorMainMenu;
   }
   if (std::string error = p.puzzles.WritePuzzle(p.puzzleCount + 1, record); !error.empty())

@@ -14,8 +14,7 @@ Phase StepDeletePuzzle(Program& p) {
   const int16_t n = con.LineInputNumber("Input the Puzzle # to Delete:");
   if (n < 1 || n > p.puzzleCount) return Phase::EditMenu;  // no message
   const PuzzleRecord record = p.puzzles.ReadPuzzle(n);
-  if (std::string error = p.puzzles.TakeReadError(); !error.empty())
-    return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, Phase::EditMenu);
+  if (auto failed = ReadFailure(p, Phase::EditMenu)) return *failed;
   con.Locate(6, 1);
   con.Print("Puzzle #");
   con.PrintNumber(long{n});
@@ -43,7 +42,6 @@ Phase StepConfirmDeletion(Program& p) {
   con.Print("DELETING PUZZLE #");
   con.PrintNumber(long{n});
   con.NewLine();
-  con.Present();
   con.Pause(1);
   const std::string error = p.puzzles.RemoveRecord(n, p.puzzleCount);
   p.puzzleCount = p.puzzles.CountPuzzles();

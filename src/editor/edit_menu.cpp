@@ -16,7 +16,6 @@ Phase StepEditMenu(Program& p) {
   con.PrintAt(15, 32, "4.  Delete a puzzle.");
   con.PrintAt(17, 32, "5.  Return to Main Editor Menu");
   con.PrintAt(24, 30, "[Select a MENU Option Number]");
-  con.Present();
   for (;;) {
     const std::string k = con.WaitKey();
     if (k == "1") return Phase::FindPuzzle;

@@ -20,7 +20,6 @@ void ReplaceText(Console& con, const char* heading, const char* label, int row, 
   con.PrintAt(row, 1, kBlankRow);
   con.PrintAt(row, 1, label);
   con.Print(text);
-  con.Present();
 }
 
 }  // namespace
@@ -41,7 +40,6 @@ Phase StepEditScreen(Program& p) {
   con.PrintAt(14, 13, "2.  Edit CATEGORY");
   con.PrintAt(16, 13, "3.  Delete this puzzle");
   con.PrintAt(18, 13, "4.  Return to EDIT Menu");
-  con.Present();
   for (;;) {
     const std::string k = con.WaitKey();
     if (k == "1") {

@@ -32,11 +32,6 @@ void PrintPuzzleCount(Program& p) {
   con.Print(" Puzzles.");
 }
 
-void WaitAnyKey(Console& con) {
-  con.Present();
-  while (con.Inkey().empty()) con.Idle();
-}
-
 Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next) {
   Console& con = p.con;
   std::string because(reason);
@@ -48,8 +43,14 @@ Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason
   con.PrintAt(12, 5, because + ".");
   con.PrintAt(14, 5, "Nothing has been changed.");
   con.PrintAt(23, 30, "Press any key to continue.");
-  WaitAnyKey(con);
+  con.WaitAnyKey();
   return next;
+}
+
+std::optional<Phase> ReadFailure(Program& p, Phase next) {
+  std::string error = p.puzzles.TakeReadError();
+  if (error.empty()) return std::nullopt;
+  return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, next);
 }
 
 }  // namespace spin

@@ -2,6 +2,7 @@
 // the report of a file that could not be written.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "shell/phase.h"
@@ -22,10 +23,11 @@ void PrintEditBox(Console& con, std::string_view title);
 // Row 5, column 32: "There Are ", the puzzle count as a printed number, " Puzzles.".
 void PrintPuzzleCount(Program& p);
 
-// Reads keys without waiting until one arrives; the key is not used.
-void WaitAnyKey(Console& con);
-
 // A change to a file failed and was undone: says so in plain words, waits
 // for a key and returns `next`, the menu the screen leads back to.
 Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next);
+
+// After reading the puzzle file: the failure screen, leading to `next`, when
+// a read failed.
+std::optional<Phase> ReadFailure(Program& p, Phase next);
 }  // namespace spin

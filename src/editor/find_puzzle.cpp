@@ -13,12 +13,11 @@ Phase StepFindPuzzle(Program& p) {
   const std::string sought = con.LineInputText("Input The Puzzle To Find: ");
   // Compared as stored: filled with blanks or cut to 40, letter case counting.
   const int32_t n = p.puzzles.FirstWithPuzzle(MakePuzzleField(sought), p.puzzleCount);
-  if (std::string error = p.puzzles.TakeReadError(); !error.empty())
-    return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, Phase::EditMenu);
+  if (auto failed = ReadFailure(p, Phase::EditMenu)) return *failed;
   if (n == 0) {
     con.PrintAt(12, 20, "THIS PUZZLE IS NOT IN THE DATA FILE");
     con.PrintAt(20, 30, "Press any key to continue.");
-    WaitAnyKey(con);
+    con.WaitAnyKey();
     return Phase::EditorMainMenu;  // the main menu, not the EDIT menu
   }
   const PuzzleRecord record = p.puzzles.ReadPuzzle(n);
@@ -33,7 +32,7 @@ Phase StepFindPuzzle(Program& p) {
   con.Print("It is in CATEGORY: ");
   con.Print(p.editor.workingCategory);
   con.PrintAt(24, 30, "Press any key to EDIT.");
-  WaitAnyKey(con);
+  con.WaitAnyKey();
   return Phase::EditScreen;
 }
 

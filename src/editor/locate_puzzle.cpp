@@ -17,8 +17,7 @@ Phase StepLocatePuzzle(Program& p) {
   }
   p.editor.currentPuzzle = n;
   const PuzzleRecord record = p.puzzles.ReadPuzzle(n);
-  if (std::string error = p.puzzles.TakeReadError(); !error.empty())
-    return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, Phase::EditMenu);
+  if (auto failed = ReadFailure(p, Phase::EditMenu)) return *failed;
   p.editor.workingCategory = std::string(record.Category());
   p.editor.workingPuzzle = std::string(record.Puzzle());
   return Phase::EditScreen;

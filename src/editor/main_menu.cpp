@@ -17,7 +17,7 @@ Phase StepRunEditor(Program& p) {
     con.PrintAt(10, 5, "The puzzle editor cannot start.");
     con.PrintAt(12, 1, error);
     con.PrintAt(23, 30, "Press any key to continue.");
-    WaitAnyKey(con);
+    con.WaitAnyKey();
     return Phase::EditorPrompt;
   }
   p.puzzleCount = p.puzzles.CountPuzzles();
@@ -35,7 +35,6 @@ Phase StepEditorMainMenu(Program& p) {
   con.PrintAt(15, 35, "4.  Clear Top Ten Wheelers");
   con.PrintAt(17, 35, "5.  Quit");
   con.PrintAt(24, 30, "[Select a MENU Option Number]");
-  con.Present();
   for (;;) {
     const std::string k = con.WaitKey();
     if (k == "1") return Phase::AddPuzzle;

@@ -113,7 +113,6 @@ Phase StepViewPage(Program& p) {
     con.Print("Press [Esc] to return to EDIT Menu.");
     AttachNavigation(p);
   }
-  con.Present();
   for (;;) {
     const std::string k = con.Inkey();
     if (auto next = p.ServeEvents()) return *next;

@@ -77,7 +77,6 @@ void PrepareGameScreen(Program& p) {
   for (int i = 0; i < static_cast<int>(kLegend.size()); ++i) con.PrintAt(12 + i, 2, kLegend[i]);
   con.PrintAt(29, 74, "V.1.70");
   ApplyPaletteFrame(p, 1);
-  con.Present();
 }
 
 }  // namespace spin

@@ -58,7 +58,7 @@ void GameStartFlourish(Program& p) {
       con.SleepUntil(start + step++ * kWheelStepSeconds);
       ApplyPaletteFrame(p, frame);
       Click(p);
-      con.Present();
+      con.Present();  // each frame at its step, even when the schedule runs late
     }
   }
   con.SleepUntil(start + step * kWheelStepSeconds);

@@ -79,6 +79,8 @@ class Console {
   // Reads keys without waiting, in a loop, until one arrives. Returns "" early
   // when a key event with a handler is pending (the caller serves it).
   std::string WaitKey();
+  // Waits until a key arrives and drops it, whatever it is.
+  void WaitAnyKey();
   uint8_t ShiftState() const { return m_.keyboard.shiftState; }
   void SetShiftState(uint8_t flags) { m_.keyboard.shiftState = flags; }
   void ForceCapsLock() { m_.keyboard.shiftState = shiftbit::kCapsLock; }
@@ -102,7 +104,8 @@ class Console {
   void Randomize(float seed);
   float Rnd();
 
-  // Show what changed.
+  // Show what changed. Every wait shows it too; this is for screens put up
+  // before work that does not wait.
   void Present() { host_.Present(m_); }
 
   static constexpr double kPollSeconds = 0.05;

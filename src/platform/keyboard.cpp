@@ -47,6 +47,10 @@ void Console::SleepUntil(double until) {
   while (Now() < until) host_.WaitUntil(m_, until, false);
 }
 
+void Console::WaitAnyKey() {
+  while (Inkey().empty()) Idle();
+}
+
 void Console::Randomize(float seed) {
   // The seed's bit pattern folded into the generator's 24-bit state.
   uint32_t bits;

@@ -108,7 +108,6 @@ std::string EditLine(Console& con) {
   };
 
   for (;;) {
-    con.Present();
     // Keys only: a key event that fires meanwhile waits for the line to end.
     std::string k = con.Inkey();
     if (k.empty()) {

@@ -15,7 +15,6 @@ Phase StepGameStart(Program& p) {
   con.Print("Setting up...");
   con.Locate(13, 32);
   con.PrintLine("SPINWORD V.1.70");
-  con.Present();
   con.Pause(3);
   p.sound.Play("MB");
   std::error_code ec;

@@ -22,8 +22,7 @@ void ShowPage(Console& con, int firstRow, std::initializer_list<std::string_view
     else
       con.Print(line);
   }
-  con.Present();
-  while (con.Inkey().empty()) con.Idle();
+  con.WaitAnyKey();
 }
 
 }  // namespace
