@@ -37,8 +37,12 @@ Keyboard ProgramKeyboard(bool trapsOn) {
                {19, 0x40, 0x49}, {20, 0x40, 0x51}, {21, 0xC0, 0x47}, {22, 0x40, 0x47},
                {23, 0xC0, 0x4F}, {24, 0x40, 0x4F}};
   for (const auto& t : traps) kb.DefineTrap(t.event, t.pattern, t.scan);
-  if (trapsOn)
-    for (int ev = 1; ev <= 24; ++ev) kb.SetTrapState(ev, TrapState::On);
+  if (trapsOn) {
+    for (int ev = 1; ev <= 24; ++ev) {
+      kb.traps[ev].attached = true;  // each with a handler, as the program attaches them
+      kb.SetTrapState(ev, TrapState::On);
+    }
+  }
   return kb;
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "data/puzzle_file.h"
@@ -56,8 +58,8 @@ ChampionRecord ChampionRecord::FromTexts(std::string_view name, std::string_view
   return r;
 }
 
-std::array<ChampionRecord, kChampionRecords> DefaultChampions() {
-  std::array<ChampionRecord, kChampionRecords> list;
+ChampionList DefaultChampions() {
+  ChampionList list;
   for (int n = 1; n <= kChampionRecords; ++n)
     list[n - 1] = ChampionRecord::FromTexts("PLAYER" + DecimalText(long{n}), DecimalText(0L));
   return list;
@@ -117,6 +119,77 @@ std::string ClearChampions(Console& con, const std::filesystem::path& file) {
   con.Print("New CHAMP.DAT Created.");
   con.Pause(2);
   return {};
+}
+
+double ScoreValue(std::string_view scoreText) {
+  const std::string text(scoreText);
+  return std::strtod(text.c_str(), nullptr);  // leading blanks skipped, 0 for no number
+}
+
+void SortChampions(ChampionList& list) {
+  auto below = [&](int a, int b) {  // score a < score b, entries counted from 1
+    return std::memcmp(list[a - 1].score.data(), list[b - 1].score.data(), kChampionScoreWidth) < 0;
+  };
+  for (int gap = 16 / 2; gap > 0; gap /= 2) {
+    for (int i = 1; i <= kChampionRecords - gap; ++i) {
+      for (int j = i; j > 0 && below(j, j + gap); j -= gap)
+        std::swap(list[j - 1], list[j + gap - 1]);
+    }
+  }
+}
+
+ChampionList EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner,
+                           std::string* error) {
+  static_assert(sizeof(ChampionRecord) == kChampionRecordSize);
+  constexpr size_t kTopTenBytes = (kChampionRecords - 1) * kChampionRecordSize;
+  error->clear();
+  auto fail = [&](std::string reason) {
+    if (error->empty()) *error = std::move(reason);
+  };
+  ChampionList list;
+  list.fill(ChampionRecord::FromTexts("", ""));
+  list.back() = winner;
+
+  int raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (raw < 0) {
+    fail(errno == EISDIR ? "CHAMP.DAT is a folder, not a file" : FailureReason(errno));
+    raw = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // what can be read is shown
+  }
+  ChampionsFd fd(raw);
+  struct stat st {};
+  const bool usable = fd.get() >= 0 && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+  if (fd.get() >= 0 && !usable) fail("CHAMP.DAT is not an ordinary file");
+  bool writable = usable && error->empty();
+  int writeError = 0;
+  if (writable && !WriteAll(fd.get(), reinterpret_cast<const char*>(&winner), kChampionRecordSize,
+                            kTopTenBytes, writeError)) {
+    fail(FailureReason(writeError));
+    writable = false;
+  }
+  if (usable) {
+    // Only what the file held before record 11 was written: a file that was
+    // missing or short has no records 1 to 10, and they read as blanks.
+    std::vector<char> bytes(kTopTenBytes, ' ');
+    const size_t held = static_cast<size_t>(std::min<off_t>(st.st_size, kTopTenBytes));
+    size_t done = 0;
+    while (done < held) {
+      const ssize_t got =
+          ::pread(fd.get(), bytes.data() + done, held - done, static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) fail(FailureReason(errno));
+      if (got <= 0) break;  // the records the file lacks stay blank
+      done += static_cast<size_t>(got);
+    }
+    std::memcpy(list.data(), bytes.data(), kTopTenBytes);
+  }
+  // A winner with nothing won leaves the list as it was.
+  if (ScoreValue(std::string_view(winner.score.data(), winner.score.size())) == 0) return list;
+  SortChampions(list);
+  if (writable && (!WriteAll(fd.get(), reinterpret_cast<const char*>(list.data()), kTopTenBytes, 0,
+                             writeError) ||
+                   ::fsync(fd.get()) != 0))
+    fail(FailureReason(writeError != 0 ? writeError : errno));
+  return list;
 }
 
 }  // namespace spin

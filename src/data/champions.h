@@ -26,8 +26,30 @@ struct ChampionRecord {
   static ChampionRecord FromTexts(std::string_view name, std::string_view scoreText);
 };
 
+// Records 1 to 11 of the champions file.
+using ChampionList = std::array<ChampionRecord, kChampionRecords>;
+
 // The eleven default entries: "PLAYER 1" to "PLAYER 11", each with score 0.
-std::array<ChampionRecord, kChampionRecords> DefaultChampions();
+ChampionList DefaultChampions();
+
+// The numeric value of a score text: blanks, then a number; 0 where there is
+// none (a blank score).
+double ScoreValue(std::string_view scoreText);
+
+// Sorts the eleven entries into descending order of their score texts,
+// compared byte by byte, by a gapped insertion sort with the gaps 8, 4, 2
+// and 1. Equal scores are never swapped with each other directly, but their
+// order is not kept.
+void SortChampions(ChampionList& list);
+
+// Enters the latest winner into the champions file: written as record 11,
+// then records 1 to 10 are read (a record the file lacks reads as blanks,
+// below every score), the eleven are sorted unless the winner's score is 0,
+// and records 1 to 10 are written back. Returns the list as it now stands;
+// `error` gets "" or, when the file could not be read or written, why. The
+// list is right either way: an unwritable file only means it is not kept.
+ChampionList EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner,
+                           std::string* error);
 
 // Writes the default entries as records 1 to 11 of `file` (created if
 // missing; records beyond 11 are left alone) and syncs them to the disk. A

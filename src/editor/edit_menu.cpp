@@ -17,13 +17,14 @@ Phase StepEditMenu(Program& p) {
   con.PrintAt(17, 32, "5.  Return to Main Editor Menu");
   con.PrintAt(24, 30, "[Select a MENU Option Number]");
   for (;;) {
-    const std::string k = con.WaitKey();
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     if (k == "1") return Phase::FindPuzzle;
     if (k == "2") return Phase::LocatePuzzle;
     if (k == "3") return Phase::ViewPuzzles;
     if (k == "4") return Phase::DeletePuzzle;
     if (k == "5" || k == "\x1b") return Phase::EditorMainMenu;
-    if (k.empty()) con.Idle();  // a key event is pending; none acts here
   }
 }
 

@@ -41,7 +41,9 @@ Phase StepEditScreen(Program& p) {
   con.PrintAt(16, 13, "3.  Delete this puzzle");
   con.PrintAt(18, 13, "4.  Return to EDIT Menu");
   for (;;) {
-    const std::string k = con.WaitKey();
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     if (k == "1") {
       ReplaceText(con, "Input PUZZLE:", "PUZZLE: ", 8, ed.workingPuzzle);
     } else if (k == "2") {
@@ -56,8 +58,6 @@ Phase StepEditScreen(Program& p) {
         return ShowFileFailure(p, "The puzzle was not saved to SPINWORD.DAT", error,
                                Phase::EditMenu);
       return Phase::EditMenu;
-    } else if (k.empty()) {
-      con.Idle();  // a key event is pending; none acts here
     }
   }
 }

@@ -36,7 +36,9 @@ Phase StepEditorMainMenu(Program& p) {
   con.PrintAt(17, 35, "5.  Quit");
   con.PrintAt(24, 30, "[Select a MENU Option Number]");
   for (;;) {
-    const std::string k = con.WaitKey();
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     if (k == "1") return Phase::AddPuzzle;
     if (k == "2") return Phase::EditMenu;
     if (k == "3") {
@@ -51,7 +53,6 @@ Phase StepEditorMainMenu(Program& p) {
       return Phase::EditorMainMenu;
     }
     if (k == "5") return Phase::EditorQuit;
-    if (k.empty()) con.Idle();  // a key event is pending; none acts here
   }
 }
 

@@ -114,13 +114,12 @@ Phase StepViewPage(Program& p) {
     AttachNavigation(p);
   }
   for (;;) {
-    const std::string k = con.Inkey();
-    if (auto next = p.ServeEvents()) return *next;
-    if (k == "\x1b") {
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    if (wait.key == "\x1b") {
       SetNavigationTraps(con, TrapState::Off);
       return Phase::EditMenu;
     }
-    con.Idle();
   }
 }
 

@@ -76,9 +76,10 @@ class Console {
   // --- Keyboard ---
   // "" when no key is waiting; 1 character, or 0 and the scan code.
   std::string Inkey();
-  // Reads keys without waiting, in a loop, until one arrives. Returns "" early
-  // when a key event with a handler is pending (the caller serves it).
-  std::string WaitKey();
+  // Sleeps until the next key press (into the buffer or firing a key event)
+  // or until the program clock reaches `until`. Every wait for a key is made
+  // of key reads and this, so a waiting program costs nothing.
+  void WaitForKey(double until = kForever);
   // Waits until a key arrives and drops it, whatever it is.
   void WaitAnyKey();
   uint8_t ShiftState() const { return m_.keyboard.shiftState; }
@@ -97,8 +98,6 @@ class Console {
   // Waits n seconds; ends early on a key press or a pending key event (the key
   // stays unread).
   void Pause(double seconds);
-  // Let up to `seconds` pass, waking early for keys: the pass of a polling loop.
-  void Idle(double seconds = kPollSeconds);
   // Sleep until the program clock reaches `until`, keys or not (paced steps).
   void SleepUntil(double until);
   void Randomize(float seed);
@@ -108,12 +107,14 @@ class Console {
   // before work that does not wait.
   void Present() { host_.Present(m_); }
 
-  static constexpr double kPollSeconds = 0.05;
-
  private:
   void PutChar(uint8_t ch);
-  void DrawGlyph(int row, int col, uint8_t ch);
+  // Returns whether the cell looks different now.
+  bool DrawGlyph(int row, int col, uint8_t ch);
   void ScrollUp();
+  // Moves the cursor; the screen counts as changed only where it shows it.
+  void MoveCursor(int row, int col);
+  // The screen looks different: the frontends draw it again.
   void Touch() { ++m_.screen.version; }
 
   Machine& m_;

@@ -36,7 +36,6 @@ bool Graphics::Draw(std::string_view commands) {
   if (!Ready()) return false;
   CommandReader in(commands);
   bool blank = false, back = false;  // the B and N prefixes, for the next move
-  bool drew = false;
   auto number = [&]() -> std::optional<long> {
     if (in.Accept('=')) {
       auto name = in.Name();
@@ -94,7 +93,6 @@ bool Graphics::Draw(std::string_view commands) {
         if (!blank) {
           DrawLine(PenX(), PenY(), static_cast<int>(toX >> kPenShift),
                    static_cast<int>(toY >> kPenShift), static_cast<uint8_t>(DrawColor()));
-          drew = true;
         }
         if (!back) {
           penX_ = toX;
@@ -146,13 +144,12 @@ bool Graphics::Draw(std::string_view commands) {
           break;
         }
         Fill(PenX(), PenY(), static_cast<uint8_t>(*paint), static_cast<uint8_t>(*border));
-        drew = true;
         break;
       }
       default: ok = false; break;  // M, S, X and anything else: not part of the language here
     }
   }
-  if (drew) Touch();
+  Touch();
   return ok;
 }
 

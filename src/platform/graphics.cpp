@@ -67,7 +67,7 @@ void Graphics::FilledBox(int x1, int y1, int x2, int y2, int color) {
   const int top = std::max(std::min(y1, y2), 0),
             bottom = std::min(std::max(y1, y2), kPixelHeight - 1);
   for (int y = top; y <= bottom && left <= right; ++y)
-    std::fill(&s_.Pixel(left, y), &s_.Pixel(right, y) + 1, static_cast<uint8_t>(color));
+    for (int x = left; x <= right; ++x) Plot(x, y, static_cast<uint8_t>(color));
   Touch();
 }
 
@@ -138,7 +138,7 @@ void Graphics::Fill(int x, int y, uint8_t paint, uint8_t border) {
     while (right < kPixelWidth - 1 && open(right + 1, sy)) ++right;
     const size_t row = static_cast<size_t>(sy) * kPixelWidth;
     std::fill(visited_.begin() + row + left, visited_.begin() + row + right + 1, uint8_t{1});
-    std::fill(s_.pixels.begin() + row + left, s_.pixels.begin() + row + right + 1, paint);
+    for (int px = left; px <= right; ++px) Plot(px, sy, paint);
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= kPixelHeight) continue;
       bool inRun = false;
@@ -152,14 +152,12 @@ void Graphics::Fill(int x, int y, uint8_t paint, uint8_t border) {
 }
 
 void Graphics::ApplyPalette(const std::array<PackedColor, 16>& colors) {
+  changed_ |= s_.palette.colors != colors;
   s_.palette.colors = colors;
   Touch();
 }
 
-void Graphics::ResetPalette() {
-  s_.palette = Palette::Standard();
-  Touch();
-}
+void Graphics::ResetPalette() { ApplyPalette(Palette::Standard().colors); }
 
 void Graphics::SetDrawVariable(std::string name, int value) { variables_[std::move(name)] = value; }
 

@@ -55,7 +55,10 @@ class Graphics {
 
   bool Ready() const { return s_.mode == ScreenMode::Graphics && !s_.pixels.empty(); }
   void Plot(int x, int y, uint8_t color) {
-    if (x >= 0 && x < kPixelWidth && y >= 0 && y < kPixelHeight) s_.Pixel(x, y) = color;
+    if (x < 0 || x >= kPixelWidth || y < 0 || y >= kPixelHeight) return;
+    uint8_t& pixel = s_.Pixel(x, y);
+    changed_ |= pixel != color;
+    pixel = color;
   }
   void PenTo(int x, int y) {
     penX_ = int64_t{x} * kPenOne + kPenOne / 2;
@@ -63,12 +66,17 @@ class Graphics {
   }
   void DrawLine(int x1, int y1, int x2, int y2, uint8_t color);
   void Fill(int x, int y, uint8_t paint, uint8_t border);
-  void Touch() { ++s_.version; }
+  // Ends an operation: the screen counts as changed if a pixel did.
+  void Touch() {
+    if (changed_) ++s_.version;
+    changed_ = false;
+  }
 
   Screen& s_;
   int64_t penX_ = kPixelWidth / 2 * kPenOne + kPenOne / 2;
   int64_t penY_ = kPixelHeight / 2 * kPenOne + kPenOne / 2;
-  int angle_ = 0;  // turn angle of drawing strings, 0-359, counterclockwise
+  int angle_ = 0;         // turn angle of drawing strings, 0-359, counterclockwise
+  bool changed_ = false;  // a pixel changed in the operation under way
   std::map<std::string, int, std::less<>> variables_;
   std::vector<uint8_t> visited_;  // the flood fill's scratch mask
   std::vector<std::pair<int, int>> seeds_;

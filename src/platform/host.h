@@ -3,11 +3,15 @@
 // implement it; neither owns any program state.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "platform/machine.h"
 
 namespace spin {
+
+// A wait without a deadline: it ends only with a key.
+inline constexpr double kForever = std::numeric_limits<double>::infinity();
 
 // Thrown by a frontend when the run must end at once: the window was closed,
 // the key script ran out, --until or --max-seconds was reached. Caught by the
@@ -31,9 +35,10 @@ class Host {
   // Called at every keyboard read, before the buffer is looked at.
   virtual void BeforeKeyRead(Machine& machine) = 0;
 
-  // Let time pass until the program clock reaches `until`; return early when
-  // `wakeOnKey` and a key arrives or a key event fires. Keys that arrive are
-  // pressed into machine.keyboard. The process sleeps while it waits.
+  // Let time pass until the program clock reaches `until` (which may be
+  // kForever); return early when `wakeOnKey` and a key is pressed, whether it
+  // goes into the buffer or fires a key event. Keys that arrive are pressed
+  // into machine.keyboard. The process sleeps while it waits.
   virtual void WaitUntil(Machine& machine, double until, bool wakeOnKey) = 0;
 
   // Sound: one tone on the program's time line (absolute program-clock times).

@@ -15,17 +15,7 @@ std::string Console::Inkey() {
   return k;
 }
 
-std::string Console::WaitKey() {
-  for (;;) {
-    std::string k = Inkey();
-    if (!k.empty()) return k;
-    for (int ev = 1; ev <= kTrapCount; ++ev) {
-      const KeyTrap& t = m_.keyboard.traps[ev];
-      if (t.pending && t.attached && t.state == TrapState::On) return {};
-    }
-    Idle();
-  }
-}
+void Console::WaitForKey(double until) { host_.WaitUntil(m_, until, true); }
 
 float Console::Timer() {
   double tod = std::fmod(host_.StartTimeOfDay() + host_.Elapsed(), 86400.0);
@@ -37,18 +27,16 @@ void Console::Pause(double seconds) {
   const uint64_t pressed = m_.keyboard.keysPressed;
   while (Now() < end) {
     if (m_.keyboard.keysPressed != pressed || m_.keyboard.AnyPending()) return;
-    host_.WaitUntil(m_, end, true);
+    WaitForKey(end);
   }
 }
-
-void Console::Idle(double seconds) { host_.WaitUntil(m_, Now() + seconds, true); }
 
 void Console::SleepUntil(double until) {
   while (Now() < until) host_.WaitUntil(m_, until, false);
 }
 
 void Console::WaitAnyKey() {
-  while (Inkey().empty()) Idle();
+  while (Inkey().empty()) WaitForKey();
 }
 
 void Console::Randomize(float seed) {

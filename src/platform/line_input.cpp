@@ -111,7 +111,7 @@ std::string EditLine(Console& con) {
     // Keys only: a key event that fires meanwhile waits for the line to end.
     std::string k = con.Inkey();
     if (k.empty()) {
-      con.Idle();
+      con.WaitForKey();
       continue;
     }
     if (k.size() == 1) {

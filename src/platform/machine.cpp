@@ -67,7 +67,8 @@ int Keyboard::MatchTrap(const PhysicalKey& key) const {
 void Keyboard::Press(const PhysicalKey& key) {
   ++keysPressed;
   if (int ev = MatchTrap(key)) {
-    traps[ev].pending = true;
+    KeyTrap& t = traps[ev];
+    if (t.attached || t.state == TrapState::Held) t.pending = true;
     return;
   }
   buffer.push_back(Translate(key));
@@ -86,7 +87,6 @@ int Keyboard::TakePendingEvent() {
     KeyTrap& t = traps[ev];
     if (!t.pending || t.state != TrapState::On) continue;
     t.pending = false;
-    if (!t.attached) continue;  // on without a handler: the key is consumed
     t.state = TrapState::Held;
     return ev;
   }
@@ -101,8 +101,9 @@ void Keyboard::FinishHandler(int event) {
 void Keyboard::SetTrapState(int event, TrapState state) {
   KeyTrap& t = traps[event];
   t.state = state;
-  if (state == TrapState::Off) t.pending = false;
-  // Held keeps a press pending; switching on makes it fire at once.
+  // Held keeps a press pending; switching on makes it fire at once, unless
+  // there is no handler for it.
+  if (state == TrapState::Off || (state == TrapState::On && !t.attached)) t.pending = false;
 }
 
 void Keyboard::DefineTrap(int event, uint8_t pattern, uint8_t scanCode) {

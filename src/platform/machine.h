@@ -63,7 +63,10 @@ struct Screen {
   // alone by their "C" command, kept across screen modes.
   uint8_t drawColor = 15;
   bool functionKeyLine = true;
-  uint64_t version = 0;  // raised on every change; frontends redraw when it moves
+  // Raised whenever what the screen shows changes (a print or a drawing that
+  // leaves every cell and pixel as it was changes nothing); frontends draw
+  // the screen again when it moves.
+  uint64_t version = 0;
 
   TextCell& Cell(int row, int col) { return cells[(row - 1) * kColumns + (col - 1)]; }
   const TextCell& Cell(int row, int col) const { return cells[(row - 1) * kColumns + (col - 1)]; }
@@ -102,7 +105,9 @@ enum class TrapState : uint8_t { Off, On, Held };
 // 15-25 user-defined (scan code with an exact shift-state pattern).
 struct KeyTrap {
   TrapState state = TrapState::Off;
-  bool pending = false;   // fired and waiting for the next step boundary
+  // Pressed with a handler to run: the handler starts at the next step
+  // boundary once the event is on (a press while held waits for that).
+  bool pending = false;
   bool attached = false;  // a handler is attached
   bool defined = false;   // user-defined traps: scan code and pattern set
   uint8_t scanCode = 0;
@@ -118,14 +123,15 @@ struct Keyboard {
   uint64_t keysPressed = 0;                     // every press, trapped or not
 
   // A key arrives from the frontend: it fires a trap or goes into the buffer.
+  // An event that is on without a handler takes the key and does nothing.
   void Press(const PhysicalKey& key);
   // The event number a key would fire now, or 0.
   int MatchTrap(const PhysicalKey& key) const;
   // What an ordinary key reads as under the current shift state.
   std::string Translate(const PhysicalKey& key) const;
+  // An event is on and pending: a handler waits to run.
   bool AnyPending() const;
-  // The lowest pending event with a handler, made held; or 0. Pending events
-  // without a handler are dropped.
+  // The lowest event that is on and pending, made held; or 0.
   int TakePendingEvent();
   // A handler has returned: the event is on again unless it was switched off.
   void FinishHandler(int event);

@@ -50,9 +50,16 @@ void Console::Color(int fg, int bg) {
 
 void Console::Locate(int row, int col) {
   Screen& s = m_.screen;
-  s.cursorRow = std::clamp(row, 1, s.rows);
-  s.cursorCol = std::clamp(col, 1, kColumns);
-  Touch();
+  MoveCursor(std::clamp(row, 1, s.rows), std::clamp(col, 1, kColumns));
+}
+
+void Console::MoveCursor(int row, int col) {
+  Screen& s = m_.screen;
+  if (row == s.cursorRow && col == s.cursorCol) return;
+  s.cursorRow = row;
+  s.cursorCol = col;
+  // Only the text mode shows the cursor.
+  if (s.mode == ScreenMode::Text && s.cursorVisible) Touch();
 }
 
 void Console::Locate(int row, int col, bool cursorVisible) {
@@ -61,8 +68,9 @@ void Console::Locate(int row, int col, bool cursorVisible) {
 }
 
 void Console::ShowCursor(bool visible) {
+  if (m_.screen.cursorVisible == visible) return;
   m_.screen.cursorVisible = visible;
-  Touch();
+  if (m_.screen.mode == ScreenMode::Text) Touch();
 }
 
 void Console::ScrollUp() {
@@ -80,33 +88,42 @@ void Console::ScrollUp() {
 
 void Console::NewLine() {
   Screen& s = m_.screen;
-  s.cursorCol = 1;
-  if (s.cursorRow >= s.rows)
+  if (s.cursorRow >= s.rows) {
+    s.cursorCol = 1;
     ScrollUp();
-  else
-    ++s.cursorRow;
-  Touch();
+  } else {
+    MoveCursor(s.cursorRow + 1, 1);
+  }
 }
 
-void Console::DrawGlyph(int row, int col, uint8_t ch) {
+bool Console::DrawGlyph(int row, int col, uint8_t ch) {
   Screen& s = m_.screen;
   if (s.mode == ScreenMode::Text) {
-    s.Cell(row, col) = TextCell{ch, s.fg, s.bg};
-    return;
+    const TextCell cell{ch, s.fg, s.bg};
+    if (s.Cell(row, col) == cell) return false;
+    s.Cell(row, col) = cell;
+    return true;
   }
   const Glyph& g = kFont[ch];
   const int x0 = (col - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
+  bool changed = false;
   for (int y = 0; y < kCellHeight; ++y) {
     uint8_t* line = &s.pixels[(y0 + y) * kPixelWidth + x0];
-    for (int x = 0; x < kCellWidth; ++x) line[x] = (g[y] & (0x80 >> x)) ? s.fg : 0;
+    for (int x = 0; x < kCellWidth; ++x) {
+      const uint8_t attr = (g[y] & (0x80 >> x)) ? s.fg : 0;
+      changed |= line[x] != attr;
+      line[x] = attr;
+    }
   }
+  return changed;
 }
 
 void Console::PutChar(uint8_t ch) {
   Screen& s = m_.screen;
   if (s.cursorCol > kColumns) NewLine();
-  DrawGlyph(s.cursorRow, s.cursorCol, ch);
-  ++s.cursorCol;  // past the last column the wrap waits for the next character
+  if (DrawGlyph(s.cursorRow, s.cursorCol, ch)) Touch();
+  // Past the last column the wrap waits for the next character.
+  MoveCursor(s.cursorRow, s.cursorCol + 1);
 }
 
 void Console::Print(std::string_view text) {
@@ -114,7 +131,6 @@ void Console::Print(std::string_view text) {
   const int room = kColumns - s.cursorCol + 1;
   if (s.cursorCol != 1 && static_cast<int>(text.size()) > room) NewLine();
   for (char c : text) PutChar(static_cast<uint8_t>(c));
-  Touch();
 }
 
 void Console::PrintLine(std::string_view text) {

@@ -32,6 +32,14 @@ Phase StepGameStart(Program& p) {
     return Phase::End;
   }
   p.puzzleCount = p.puzzles.CountPuzzles();
+  if (p.puzzleCount == 0) {
+    // There is nothing to play.
+    con.SetScreenMode(ScreenMode::Text);
+    con.PrintLine();
+    con.PrintLine("SPINWORD.DAT file has no puzzles to run this program.");
+    p.exitStatus = 1;
+    return Phase::End;
+  }
   PrepareGameScreen(p);
   GameStartFlourish(p);
   if (p.game.SoundOn()) p.sound.Play(p.game.dingTune);

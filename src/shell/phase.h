@@ -7,14 +7,50 @@
 
 namespace spin {
 
-#define SPINWORD_PHASES(X)                                                                        \
-  X(ProgramStart)                                                                                 \
-  X(InstructionsPrompt)                                                                           \
-  X(EditorPrompt) X(PlayersPrompt) X(GameStart) X(RoundSetup) X(TurnStart) X(TurnContinue)        \
-      X(AwaitCommand) X(LetterPrompt) X(TimeUp) X(LoseTurn) X(FreeSpinOffer) X(NextPlayer)        \
-          X(WinRound) X(GameEnd) X(NewGame) X(ProgramExit) X(RunEditor) X(EditorMainMenu)         \
-              X(AddPuzzle) X(EditMenu) X(FindPuzzle) X(LocatePuzzle) X(EditScreen) X(ViewPuzzles) \
-                  X(ViewPage) X(DeletePuzzle) X(ConfirmDeletion) X(EditorQuit) X(End)
+// clang-format off
+#define SPINWORD_PHASES(X) \
+  /* start-up and the title questions */ \
+  X(ProgramStart)       \
+  X(InstructionsPrompt) \
+  X(EditorPrompt)       \
+  X(PlayersPrompt)      \
+  /* a game: its start, rounds and turns, the commands, its end */ \
+  X(GameStart)          \
+  X(RoundSetup)         \
+  X(TurnStart)          \
+  X(TurnContinue)       \
+  X(AwaitCommand)       \
+  X(SpinCommand)        \
+  X(NoMoreConsonants)   \
+  X(BuyVowelCommand)    \
+  X(LetterPrompt)       \
+  X(TimeUp)             \
+  X(LoseTurn)           \
+  X(FreeSpinOffer)      \
+  X(NextPlayer)         \
+  X(GuessCommand)       \
+  X(WrongGuess)         \
+  X(WinRound)           \
+  X(QuitCommand)        \
+  X(GameEnd)            \
+  X(NewGame)            \
+  X(ProgramExit)        \
+  /* the puzzle editor */ \
+  X(RunEditor)          \
+  X(EditorMainMenu)     \
+  X(AddPuzzle)          \
+  X(EditMenu)           \
+  X(FindPuzzle)         \
+  X(LocatePuzzle)       \
+  X(EditScreen)         \
+  X(ViewPuzzles)        \
+  X(ViewPage)           \
+  X(DeletePuzzle)       \
+  X(ConfirmDeletion)    \
+  X(EditorQuit)         \
+  /* the program has ended */ \
+  X(End)
+// clang-format on
 
 enum class Phase {
 #define SPINWORD_PHASE_ENUM(name) name,

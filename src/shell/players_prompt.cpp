@@ -1,4 +1,5 @@
 // The players question, the names, and what a game needs before it starts.
+#include "game/command_keys.h"
 #include "shell/program.h"
 #include "shell/steps.h"
 #include "shell/title_screen.h"
@@ -15,7 +16,7 @@ Phase StepPlayersPrompt(Program& p) {
   Console& con = p.con;
   GameState& g = p.game;
   ShowTitleScreen(p, "How many players are there (1-3) ?");
-  std::string k = con.WaitKey();
+  const std::string k = p.AwaitKey().key;
   if (k.size() != 1 || k[0] < '1' || k[0] > '3') return Phase::PlayersPrompt;  // redraw, ask again
   g.numberOfPlayers = static_cast<int16_t>(k[0] - '0');
   con.PrintNumber(static_cast<long>(g.numberOfPlayers));
@@ -43,9 +44,9 @@ Phase StepPlayersPrompt(Program& p) {
   g.currentPlayer = 1;
   g.roundNumber = 1;
   g.nextUsedSlot = 1;
+  // Their events stay off until a command is awaited.
+  AttachCommandKeys(p);
   g.vowels = kVowels;
-  // The command keys' handlers are attached by the game's turn cycle; their
-  // events stay off until a command is awaited.
   return Phase::GameStart;
 }
 

@@ -21,6 +21,19 @@ std::optional<Phase> Program::ServeEvents() {
   return std::nullopt;
 }
 
+KeyOrPhase Program::AwaitKey(double until) {
+  for (;;) {
+    std::string k = con.Inkey();
+    if (!k.empty()) return {std::move(k), std::nullopt};
+    if (machine.keyboard.AnyPending()) {
+      if (std::optional<Phase> next = ServeEvents()) return {{}, next};
+      continue;  // a key may have come while the handler ran
+    }
+    if (con.Now() >= until) return {};
+    con.WaitForKey(until);
+  }
+}
+
 Phase Step(Program& program, Phase phase) {
   switch (phase) {
 #define SPINWORD_STEP_CASE(name) \

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "data/puzzle_file.h"
 #include "editor/editor_state.h"
@@ -25,6 +26,13 @@ struct Program;
 // A key event's handler: returns a phase to continue there and abandon what
 // was interrupted, or nothing to resume the interrupted loop.
 using KeyHandler = std::function<std::optional<Phase>(Program&)>;
+
+// How a wait for a key ends: with the key, or with the phase a key event's
+// handler continues at. Both are empty when the wait's deadline passed.
+struct KeyOrPhase {
+  std::string key;
+  std::optional<Phase> next;
+};
 
 struct Program {
   Program(Host& host, std::filesystem::path dataDir);
@@ -48,6 +56,10 @@ struct Program {
   // A step boundary: start the handler of a pending key event. Returns the
   // phase to go to when a handler abandons the interrupted work.
   std::optional<Phase> ServeEvents();
+  // The one wait for a key: reads keys and serves key events on every pass,
+  // and sleeps between passes until the next press or `until`. A handler that
+  // returns resumes the wait; one that continues elsewhere ends it.
+  KeyOrPhase AwaitKey(double until = kForever);
 
   std::filesystem::path PuzzlePath() const { return dir / "SPINWORD.DAT"; }
   std::filesystem::path ChampionsPath() const { return dir / "CHAMP.DAT"; }

@@ -61,7 +61,7 @@ Phase StepProgramStart(Program& p) {
 Phase StepInstructionsPrompt(Program& p) {
   ShowTitleScreen(p, "Do you want instructions (Y/N) ?");
   for (;;) {
-    std::string k = p.con.WaitKey();
+    const std::string k = p.AwaitKey().key;
     if (k == "N") return Phase::EditorPrompt;
     if (k == "Y") {
       p.con.PrintLine("Y");
@@ -74,7 +74,7 @@ Phase StepInstructionsPrompt(Program& p) {
 Phase StepEditorPrompt(Program& p) {
   ShowTitleScreen(p, "Do you want to edit the puzzles ?");
   for (;;) {
-    std::string k = p.con.WaitKey();
+    const std::string k = p.AwaitKey().key;
     if (k == "N") return Phase::PlayersPrompt;
     if (k == "Y") {
       p.con.PrintLine("Y");

@@ -47,16 +47,27 @@ void HeadlessHost::BeforeKeyRead(Machine& machine) {
 }
 
 void HeadlessHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
+  const uint64_t pressed = machine.keyboard.keysPressed;
   for (;;) {
     std::optional<double> at = NextTimedAt();
     if (at && *at <= until) {
       if (*at > maxSeconds_) break;
       now_ = std::max(now_, *at);
       if (next_ < script_.items.size()) {
-        bool key = Deliver(machine);
-        if (key && wakeOnKey) return;
+        Deliver(machine);
+        if (wakeOnKey && machine.keyboard.keysPressed != pressed) return;
       }
       continue;
+    }
+    if (until == kForever && wakeOnKey) {
+      // The program waits for a key with nothing timed to come: the next
+      // key of the script is its answer; with none left the run is over.
+      if (next_ < script_.items.size()) {
+        Deliver(machine);
+        if (machine.keyboard.keysPressed != pressed) return;
+        continue;
+      }
+      if (ScriptDone()) throw RunEnded{0};
     }
     break;
   }

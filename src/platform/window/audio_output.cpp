@@ -66,27 +66,45 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(ToneSynth& synth, std::function<d
     return nullptr;
   }
   out->subsystem_ = true;
+  if (!out->OpenDevice(error)) return nullptr;
+  return out;
+}
+
+bool AudioOutput::OpenDevice(std::string* error) {
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kBufferSamples;
   want.callback = &AudioOutput::Fill;
-  want.userdata = out.get();
+  want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device plays.
-  out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (out->device_ == 0) {
-    *error = SDL_GetError();
-    return nullptr;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    if (error) *error = SDL_GetError();
+    return false;
   }
-  SDL_PauseAudioDevice(out->device_, 0);
-  return out;
+  // The sample line starts afresh from the clock at the first buffer.
+  samples_ = SampleClock(kLatencySeconds, kToleranceSeconds);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOutput::Resume() {
+  if (device_ != 0) return;
+  QuietStderr quiet;
+  (void)OpenDevice(nullptr);  // a device gone since the start only means silence
+}
+
+void AudioOutput::Suspend() {
+  // Closing waits for the device thread to leave the callback.
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 AudioOutput::~AudioOutput() {
-  // Closing waits for the device thread to leave the callback.
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  Suspend();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

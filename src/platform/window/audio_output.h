@@ -49,6 +49,13 @@ class AudioOutput {
                                            std::string* error);
   ~AudioOutput();
 
+  // While nothing sounds the device is closed: a device that is only paused
+  // keeps its thread waking for every buffer. Resume opens it again in time
+  // for a tone that starts now (it plays kLatencySeconds behind the clock).
+  void Resume();
+  void Suspend();
+  bool Running() const { return device_ != 0; }
+
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
@@ -60,6 +67,7 @@ class AudioOutput {
 
  private:
   static void Fill(void* self, Uint8* stream, int bytes);
+  bool OpenDevice(std::string* error);
 
   ToneSynth& synth_;
   std::function<double()> clock_;

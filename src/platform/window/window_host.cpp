@@ -518,24 +518,43 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
   for (;;) {
     DrainEvents(machine);
     Present(machine);
-    if (wakeOnKey && (keyboard.keysPressed != pressedBefore || keyboard.AnyPending())) return;
+    if (wakeOnKey && keyboard.keysPressed != pressedBefore) return;
     const double now = Elapsed();
     if (now >= until) return;
+    // Sleep until the deadline, the cursor's next blink or the moment the
+    // sound device can be closed, whichever comes first; an event wakes it.
     double wake = until;
     const Screen& screen = machine.screen;
     if (screen.mode == ScreenMode::Text && screen.cursorVisible)
       wake = std::min(wake, NextBlinkChange(now));
-    // Round up: waking a little late costs nothing, waking early costs a turn
-    // of this loop.
-    const double ms = std::ceil((wake - now) * 1000.0);
-    const int timeout = static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)));
+    if (audio_ && audio_->Running()) {
+      const double quiet = synth_.End() + kSoundTailSeconds;
+      if (now >= quiet) {
+        audio_->Suspend();
+        synth_.Forget(now);
+      } else {
+        wake = std::min(wake, quiet);
+      }
+    }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout)) HandleEvent(machine, e);
+    bool got = false;
+    if (wake == kForever) {
+      got = SDL_WaitEvent(&e) != 0;
+    } else {
+      // Round up: waking a little late costs nothing, waking early costs a
+      // turn of this loop.
+      const double ms = std::ceil((wake - now) * 1000.0);
+      got = SDL_WaitEventTimeout(
+                &e, static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)))) != 0;
+    }
+    if (got) HandleEvent(machine, e);
   }
 }
 
 void WindowHost::PlayTone(const ToneEvent& tone) {
-  if (audio_) synth_.Add(tone);
+  if (!audio_) return;
+  synth_.Add(tone);
+  audio_->Resume();
 }
 
 void WindowHost::StopSound(double at) {
@@ -543,7 +562,9 @@ void WindowHost::StopSound(double at) {
 }
 
 void WindowHost::Click(double at) {
-  if (audio_) synth_.Click(at);
+  if (!audio_) return;
+  synth_.Click(at);
+  audio_->Resume();
 }
 
 }  // namespace spin

@@ -43,6 +43,10 @@ void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* tar
 // area, at least 1.
 int DefaultScale(int desktopWidth, int desktopHeight);
 
+// How long the sound device stays open after the last sound has ended: the
+// device plays behind the clock, and the end of a sound must reach it.
+inline constexpr double kSoundTailSeconds = 0.25;
+
 // The VGA cursor blink: 16 frames on, 16 off, at 70 frames a second.
 inline constexpr double kCursorBlinkSeconds = 16.0 / 70.0;
 bool CursorBlinkOn(double seconds);
