@@ -14,13 +14,17 @@
 #include "game/wheel.h"
 #include "recording_host.h"
 #include "scripted_run.h"
+#include "sound_check.h"
 
 namespace spin {
 namespace {
 
+using spin::testing::ReadWav;
 using spin::testing::RecordedProgram;
 using spin::testing::RunScript;
 using spin::testing::ScriptedRun;
+using spin::testing::Sounding;
+using spin::testing::Soundings;
 using spin::testing::TempDir;
 
 constexpr const char* kStartScript = "N N 1 \"ANN\" <Enter>";
@@ -169,62 +173,6 @@ TEST_F(GameStartTest, ANewGameDrawsTheSameScreenWhateverTheDrawingStateLeft) {
   PrepareGameScreen(rp.p);
   EXPECT_TRUE(rp.p.machine.screen.pixels == first);
   EXPECT_TRUE(rp.p.machine.screen.pixels == screen().pixels);
-}
-
-// A mono 16-bit WAV file's samples.
-std::vector<int16_t> ReadWav(const std::filesystem::path& file, int& rate) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_GE(bytes.size(), 44u);
-  auto u16 = [&](size_t at) {
-    return static_cast<unsigned>(static_cast<uint8_t>(bytes[at]) |
-                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
-  };
-  EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
-  EXPECT_EQ(u16(22), 1u);   // mono
-  EXPECT_EQ(u16(34), 16u);  // 16-bit
-  rate = static_cast<int>(u16(24) | u16(26) << 16);
-  std::vector<int16_t> samples((bytes.size() - 44) / 2);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(u16(44 + 2 * i));
-  return samples;
-}
-
-struct Sounding {
-  double start, length;  // seconds
-  double frequency;      // from the upward zero crossings of its middle
-};
-
-// The stretches of sound, apart where it is quiet for more than 2 ms.
-std::vector<Sounding> Soundings(const std::vector<int16_t>& s, int rate) {
-  std::vector<Sounding> found;
-  const int gap = rate / 500;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && std::abs(s[i]) < 300) ++i;
-    if (i == s.size()) break;
-    size_t end = i, quiet = 0;
-    for (size_t j = i; j < s.size() && quiet <= static_cast<size_t>(gap); ++j) {
-      if (std::abs(s[j]) >= 300) {
-        end = j;
-        quiet = 0;
-      } else {
-        ++quiet;
-      }
-    }
-    Sounding snd{static_cast<double>(i) / rate, static_cast<double>(end + 1 - i) / rate, 0};
-    const size_t mid0 = i + (end - i) / 5, mid1 = end - (end - i) / 5;
-    int ups = 0;
-    size_t firstUp = 0, lastUp = 0;
-    for (size_t j = mid0; j < mid1; ++j)
-      if (s[j] < 0 && s[j + 1] >= 0) {
-        if (ups++ == 0) firstUp = j;
-        lastUp = j;
-      }
-    if (ups > 2) snd.frequency = (ups - 1) * static_cast<double>(rate) / (lastUp - firstUp);
-    found.push_back(snd);
-    i = end + 1;
-  }
-  return found;
 }
 
 TEST_F(GameStartTest, TheStartSoundsThirtyClicksThenTheDing) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,18 +49,30 @@ struct ScriptedRun {
 
   std::string Screen() const { return ScreenText(program->machine.screen); }
   // Text row r (1-based) of the screen, trailing blanks removed.
-  std::string Row(int r) const {
-    std::string text = Screen();
+  std::string Row(int r) const { return RowOf(Screen(), r); }
+  // Text row r of the screen as the snap `name` saw it.
+  std::string SnapRow(const std::string& name, int r) const {
+    auto it = snaps.find(name);
+    EXPECT_NE(it, snaps.end()) << "no snap " << name;
+    return it == snaps.end() ? std::string() : RowOf(it->second, r);
+  }
+  static std::string RowOf(const std::string& text, int r) {
     size_t start = 0;
-    for (int i = 1; i < r; ++i) start = text.find('\n', start) + 1;
+    for (int i = 1; i < r; ++i) {
+      const size_t end = text.find('\n', start);
+      if (end == std::string::npos) return {};
+      start = end + 1;
+    }
     return text.substr(start, text.find('\n', start) - start);
   }
   std::string Phase() const { return host->CurrentPhase(); }
 };
 
+// `prepare`, when given, sets the program up before it runs from `from`.
 inline ScriptedRun RunScript(const std::string& script, const std::filesystem::path& dir,
                              std::optional<spin::Phase> until = std::nullopt,
-                             spin::Phase from = spin::Phase::ProgramStart, double clock = 43200.0) {
+                             spin::Phase from = spin::Phase::ProgramStart, double clock = 43200.0,
+                             const std::function<void(Program&)>& prepare = {}) {
   auto parsed = ParseKeyScript(script);
   EXPECT_TRUE(std::holds_alternative<KeyScript>(parsed)) << "bad key script: " << script;
   ScriptedRun run;
@@ -68,6 +81,7 @@ inline ScriptedRun RunScript(const std::string& script, const std::filesystem::p
   run.program->phase = from;
   ScriptedRun* self = &run;
   run.host->OnSnap([self](const std::string& name) { self->snaps[name] = self->Screen(); });
+  if (prepare) prepare(*run.program);
   run.status = Run(*run.program, until);
   return run;
 }

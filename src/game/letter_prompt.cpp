@@ -38,7 +38,7 @@ Phase StepLetterPrompt(Program& p) {
     con.NewLine();
     elapsed = TurnElapsed(start, con.Timer());
     if (elapsed > kTurnLimitSeconds) return Phase::TimeUp;
-    if (k.size() != 1) {
+    if (k.empty()) {
       // Nothing happens until a key comes, the countdown moves on or the time
       // is up: the prompt sleeps until the first of them. A countdown already
       // behind the clock is brought up to date by the next pass at once.
@@ -48,6 +48,7 @@ Phase StepLetterPrompt(Program& p) {
       }
       continue;
     }
+    if (k.size() != 1) continue;  // function keys and the like do nothing here
     if (std::optional<Phase> next = CallLetter(p, k[0])) return *next;
   }
 }

@@ -33,23 +33,26 @@ void DrawLetterPanel(Program& p) {
 }
 
 // A record not yet played in this run. Once every record of the file has
-// been played, a fresh round of the file's puzzles begins, which avoids the
-// one just played where there is another.
+// been played, a fresh round of all of them begins, whose first puzzle is
+// not the one just played where the file has another.
 int32_t ChoosePuzzle(Program& p) {
   GameState& g = p.game;
   const int32_t count = p.puzzleCount;
+  int32_t justPlayed = 0;
   if (EveryPuzzlePlayed(g.usedPuzzles, count)) {
-    std::vector<int32_t> kept;
-    if (count > 1 && !g.usedPuzzles.empty()) kept.push_back(g.usedPuzzles.back());
-    g.usedPuzzles = std::move(kept);
-    g.nextUsedSlot = static_cast<int16_t>(g.usedPuzzles.size() + 1);
+    if (count > 1 && !g.usedPuzzles.empty()) justPlayed = g.usedPuzzles.back();
+    g.usedPuzzles.clear();
+    g.nextUsedSlot = 1;
   }
+  auto played = [&](int32_t n) {
+    // The first draw of the run is taken as it comes.
+    if (g.nextUsedSlot == 1) return n == justPlayed;
+    return std::find(g.usedPuzzles.begin(), g.usedPuzzles.end(), n) != g.usedPuzzles.end();
+  };
   int32_t n = 0;
   do {
     n = DrawnRecord(p.con.Rnd(), count);
-    // The first draw of the run is taken as it comes.
-  } while (g.nextUsedSlot != 1 &&
-           std::find(g.usedPuzzles.begin(), g.usedPuzzles.end(), n) != g.usedPuzzles.end());
+  } while (played(n));
   g.usedPuzzles.push_back(n);
   ++g.nextUsedSlot;
   return n;
