@@ -452,6 +452,11 @@ TEST_F(WindowHostTest, DrawsOnlyWhenTheScreenChanges) {
   host_->Present(machine_);
   host_->Present(machine_);
   EXPECT_EQ(host_->FramesDrawn(), 1u);
+  // Marked changed, but every cell as it was: no new picture.
+  ++machine_.screen.version;
+  host_->Present(machine_);
+  EXPECT_EQ(host_->FramesDrawn(), 1u);
+  machine_.screen.Cell(3, 3).ch = 'X';
   ++machine_.screen.version;
   host_->Present(machine_);
   host_->Present(machine_);

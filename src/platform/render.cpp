@@ -45,6 +45,13 @@ RgbImage RenderScreen(const Screen& s, bool cursorOn) {
   return img;
 }
 
+bool LooksTheSame(const Screen& a, const Screen& b) {
+  if (a.mode != b.mode || a.palette != b.palette) return false;
+  if (a.mode == ScreenMode::Graphics) return a.pixels == b.pixels;
+  return a.cells == b.cells && a.cursorVisible == b.cursorVisible &&
+         (!a.cursorVisible || (a.cursorRow == b.cursorRow && a.cursorCol == b.cursorCol));
+}
+
 void PaintCursor(RgbImage& image, const Screen& screen, bool on) {
   if (screen.mode != ScreenMode::Text || image.height < kTextRows * kCellHeight) return;
   const int col = std::min(screen.cursorCol, kColumns);

@@ -18,6 +18,11 @@ struct RgbImage {
 // `cursorOn`: the blink phase in which the text cursor's underline shows.
 RgbImage RenderScreen(const Screen& screen, bool cursorOn);
 
+// Whether two screens show the same picture (the cursor's blink aside):
+// the mode, the palette, the cells or pixels, and in the text mode the
+// cursor's place and whether it is shown.
+bool LooksTheSame(const Screen& a, const Screen& b);
+
 // Draws the text cursor's underline into (on) or out of (off) an image that
 // RenderScreen made of `screen`: the blink changes nothing else.
 void PaintCursor(RgbImage& image, const Screen& screen, bool on);

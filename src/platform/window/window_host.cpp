@@ -457,13 +457,20 @@ void WindowHost::Present(const Machine& machine) {
   const Screen& screen = machine.screen;
   const bool cursorOn =
       screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
-  const bool changed = !drawn_ || stale_ || screen.version != shownVersion_;
+  bool changed = !drawn_ || stale_ || screen.version != shownVersion_;
+  // A screen drawn over with what it showed (a message box cleared twice)
+  // needs no new picture.
+  if (changed && drawn_ && !stale_ && LooksTheSame(screen, shown_)) {
+    shownVersion_ = screen.version;
+    changed = false;
+  }
   if (!changed && cursorOn == shownCursor_) return;
   if (!Draw(screen, cursorOn, !changed)) return;
   drawn_ = true;
   stale_ = false;
   shownVersion_ = screen.version;
   shownCursor_ = cursorOn;
+  if (changed) shown_ = screen;
   ++framesDrawn_;
 }
 

@@ -121,6 +121,7 @@ class WindowHost : public Host {
   bool drawn_ = false;
   bool stale_ = true;  // the window needs drawing again whatever the screen says
   uint64_t shownVersion_ = 0;
+  Screen shown_;  // the screen as last drawn
   bool shownCursor_ = false;
   uint64_t framesDrawn_ = 0;
 

@@ -1,0 +1,115 @@
+// Waiting costs nothing: every wait sleeps until a key or its next deadline,
+// and the screen counts as changed only when a cell or a pixel did.
+#include <gtest/gtest.h>
+
+#include "game/board.h"
+#include "game_table.h"
+#include "recording_host.h"
+
+namespace spin {
+namespace {
+
+using testing::PlayFrom;
+using testing::RecordedProgram;
+using testing::TableSetup;
+using testing::TempDir;
+
+// A headless host that counts how often the program went to sleep, and how
+// often it did so with a screen that had changed since the last time.
+class CountingHost : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  void WaitUntil(Machine& machine, double until, bool wakeOnKey) override {
+    if (Elapsed() >= from) {
+      ++sleeps;
+      if (machine.screen.version != lastVersion) ++changedScreens;
+    }
+    lastVersion = machine.screen.version;
+    HeadlessHost::WaitUntil(machine, until, wakeOnKey);
+  }
+  double from = 0;  // count from this time on
+  int sleeps = 0;
+  int changedScreens = 0;
+  uint64_t lastVersion = 0;
+};
+
+struct Counted {
+  int sleeps, changedScreens;
+};
+
+// Runs `script` from `from` on a laid-out round, counting from when the
+// round's set-up is done.
+Counted CountWaits(Phase from, const std::string& script, std::function<void(Program&)> prepare) {
+  TempDir dir;
+  testing::WritePuzzleFile(dir / "SPINWORD.DAT", {{"PHRASE", "HELLO WORLD"}});
+  auto parsed = ParseKeyScript(script);
+  CountingHost host(std::get<KeyScript>(std::move(parsed)), 43200, 7200);
+  Program p(host, dir.path());
+  EXPECT_EQ(p.puzzles.Open(p.PuzzlePath()), "");
+  p.puzzleCount = p.puzzles.CountPuzzles();
+  p.game.dingTune = kDingTune;
+  p.game.lowNoteTune = kLowNoteTune;
+  AttachCommandKeys(p);
+  PrepareGameScreen(p);
+  StepRoundSetup(p);
+  if (prepare) prepare(p);
+  host.from = host.Elapsed();
+  host.lastVersion = p.machine.screen.version;
+  p.phase = from;
+  Run(p);
+  return {host.sleeps, host.changedScreens};
+}
+
+TEST(Waiting, AWaitForACommandSleepsUntilTheKey) {
+  // A minute at the wait for a command, then F6: one sleep, not a poll.
+  const Counted c = CountWaits(Phase::AwaitCommand, "<wait 60> <F6>", {});
+  EXPECT_LE(c.sleeps, 2);
+}
+
+TEST(Waiting, TheLetterPromptWakesOncePerSecondOfItsCountdown) {
+  const Counted c =
+      CountWaits(Phase::LetterPrompt, "<wait 30>", [](Program& p) { p.game.landedValue = 500; });
+  // Fifteen ticks of the countdown and the end of the time; then the lost
+  // turn's pause and the wait for the next command.
+  EXPECT_GE(c.sleeps, 16);
+  EXPECT_LE(c.sleeps, 24);
+  EXPECT_LE(c.changedScreens, c.sleeps);
+}
+
+TEST(Waiting, AnEventOnWithoutAHandlerDoesNotWakeTheWait) {
+  // F7 is switched on with nothing attached: pressing it takes the key and
+  // does nothing, and the title question goes on sleeping.
+  TempDir dir;
+  auto run = testing::RunScript("<wait 30> <F7> <wait 30> N", dir.path(), Phase::EditorPrompt,
+                                Phase::ProgramStart, 43200,
+                                [](Program& p) { p.con.SetTrap(7, TrapState::On); });
+  EXPECT_EQ(run.Phase(), "EditorPrompt");
+  EXPECT_DOUBLE_EQ(run.host->Elapsed(), 60);
+  EXPECT_TRUE(run.program->machine.keyboard.buffer.empty());
+}
+
+TEST(Screen, PrintingOrDrawingWhatIsThereChangesNothing) {
+  RecordedProgram rp;
+  Program& p = rp.p;
+  p.con.Color(14);
+  auto changes = [&](const std::function<void()>& work) {
+    const uint64_t before = p.machine.screen.version;
+    work();
+    return p.machine.screen.version - before;
+  };
+  EXPECT_GT(changes([&] { p.con.PrintAt(16, 66, " 15 "); }), 0u);
+  EXPECT_EQ(changes([&] { p.con.PrintAt(16, 66, " 15 "); }), 0u);
+  EXPECT_GT(changes([&] { p.con.PrintAt(16, 66, " 14 "); }), 0u);
+  EXPECT_GT(changes([&] { p.gfx.FilledBox(0, 0, 100, 100, 2); }), 0u);
+  EXPECT_EQ(changes([&] { p.gfx.FilledBox(10, 10, 50, 50, 2); }), 0u);
+  EXPECT_EQ(changes([&] { p.gfx.ApplyPalette(p.machine.screen.palette.colors); }), 0u);
+  // In the graphics mode the cursor is not shown: moving it changes nothing.
+  EXPECT_EQ(changes([&] { p.con.Locate(3, 3); }), 0u);
+  p.con.SetScreenMode(ScreenMode::Text);
+  p.con.ShowCursor(true);
+  EXPECT_GT(changes([&] { p.con.Locate(5, 5); }), 0u);
+  EXPECT_EQ(changes([&] { p.con.Locate(5, 5); }), 0u);
+}
+
+}  // namespace
+}  // namespace spin
