@@ -53,7 +53,9 @@ Phase StepGameEnd(Program& p) {
   con.Locate(25, 26, true);
   con.Print("     Play again (y/n) ?     ");
   for (;;) {
-    const std::string k = p.AwaitKey().key;
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     p.sound.Play(g.dingTune);  // every key, also with the sound off
     if (k == "n" || k == "N") return Phase::ProgramExit;
     if (k == "y" || k == "Y") return Phase::NewGame;

@@ -18,7 +18,9 @@ Phase StepGuessCommand(Program& p) {
   std::string guess;
   con.PrintAt(kMessageRow, 1, "What is your guess ? ");
   for (;;) {
-    const std::string k = p.AwaitKey().key;
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     if (k.size() != 1) continue;  // function, cursor and other extended keys
     const char c = k[0];
     if (c == '\r') break;

@@ -79,7 +79,9 @@ Phase StepFreeSpinOffer(Program& p) {
   GameState& g = p.game;
   p.con.PrintAt(kMessageRow, 1, "Use FREE SPIN ?(Y/N)");
   for (;;) {
-    const std::string k = p.AwaitKey().key;
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     if (k == "n" || k == "N") return Phase::NextPlayer;
     if (k == "y" || k == "Y") break;
   }

@@ -16,7 +16,9 @@ Phase StepPlayersPrompt(Program& p) {
   Console& con = p.con;
   GameState& g = p.game;
   ShowTitleScreen(p, "How many players are there (1-3) ?");
-  const std::string k = p.AwaitKey().key;
+  const KeyOrPhase wait = p.AwaitKey();
+  if (wait.next) return *wait.next;
+  const std::string& k = wait.key;
   if (k.size() != 1 || k[0] < '1' || k[0] > '3') return Phase::PlayersPrompt;  // redraw, ask again
   g.numberOfPlayers = static_cast<int16_t>(k[0] - '0');
   con.PrintNumber(static_cast<long>(g.numberOfPlayers));

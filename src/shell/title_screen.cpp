@@ -61,7 +61,9 @@ Phase StepProgramStart(Program& p) {
 Phase StepInstructionsPrompt(Program& p) {
   ShowTitleScreen(p, "Do you want instructions (Y/N) ?");
   for (;;) {
-    const std::string k = p.AwaitKey().key;
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     if (k == "N") return Phase::EditorPrompt;
     if (k == "Y") {
       p.con.PrintLine("Y");
@@ -74,7 +76,9 @@ Phase StepInstructionsPrompt(Program& p) {
 Phase StepEditorPrompt(Program& p) {
   ShowTitleScreen(p, "Do you want to edit the puzzles ?");
   for (;;) {
-    const std::string k = p.AwaitKey().key;
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
     if (k == "N") return Phase::PlayersPrompt;
     if (k == "Y") {
       p.con.PrintLine("Y");
