@@ -595,5 +595,43 @@ TEST(SoundDevice, TonesComeOutWhereTheClockPutsThem) {
   EXPECT_EQ(soundIn(0.705, 0.8), 0);
 }
 
+TEST(SoundDevice, ClosedWhileNothingSoundsAndOpenAgainForTheNextTone) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  std::unique_ptr<WindowHost> host = WindowHost::Open(WindowOptions{1, false, false}, &error);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_VIDEODRIVER");
+  ASSERT_TRUE(host) << error;
+  ASSERT_TRUE(host->SoundOn());
+  Machine machine;
+  // Nothing has sounded: a wait past the device's tail closes it.
+  host->WaitUntil(machine, kSoundTailSeconds + 0.05, false);
+  EXPECT_FALSE(host->SoundDeviceOpen());
+  double now = host->Elapsed();
+  host->PlayTone(ToneEvent{now, 0.1, 440});
+  EXPECT_TRUE(host->SoundDeviceOpen());
+  // Open while the tone and its way to the speaker last, closed after.
+  host->WaitUntil(machine, now + 0.1, false);
+  EXPECT_TRUE(host->SoundDeviceOpen());
+  host->WaitUntil(machine, now + 0.1 + kSoundTailSeconds + 0.05, false);
+  EXPECT_FALSE(host->SoundDeviceOpen());
+  host->Click(host->Elapsed());
+  EXPECT_TRUE(host->SoundDeviceOpen());
+  // A wait with no deadline wakes to close it.
+  now = host->Elapsed();
+  SDL_AddTimer(
+      600,
+      [](Uint32, void*) -> Uint32 {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return 0;
+      },
+      nullptr);
+  EXPECT_THROW(host->WaitUntil(machine, kForever, true), RunEnded);
+  EXPECT_FALSE(host->SoundDeviceOpen());
+}
+
 }  // namespace
 }  // namespace spin

@@ -404,6 +404,8 @@ bool WindowHost::Fullscreen() const {
          SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+bool WindowHost::SoundDeviceOpen() const { return audio_ && audio_->Running(); }
+
 void WindowHost::ToggleFullscreen() {
   const bool full = !Fullscreen();
   SDL_SetWindowFullscreen(sdl_->window.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

@@ -92,6 +92,8 @@ class WindowHost : public Host {
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool Fullscreen() const;
   bool SoundOn() const { return audio_ != nullptr; }
+  // The sound device is open (it is closed while nothing sounds).
+  bool SoundDeviceOpen() const;
 
  private:
   struct Sdl;  // the SDL objects, released in order
