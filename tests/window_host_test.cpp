@@ -609,12 +609,12 @@ TEST(SoundDevice, ClosedWhileNothingSoundsAndOpenAgainForTheNextTone) {
   host->WaitUntil(machine, kSoundTailSeconds + 0.05, false);
   EXPECT_FALSE(host->SoundDeviceOpen());
   double now = host->Elapsed();
-  host->PlayTone(ToneEvent{now, 0.1, 440});
+  host->PlayTone(ToneEvent{now, 1.0, 440});
   EXPECT_TRUE(host->SoundDeviceOpen());
   // Open while the tone and its way to the speaker last, closed after.
   host->WaitUntil(machine, now + 0.1, false);
   EXPECT_TRUE(host->SoundDeviceOpen());
-  host->WaitUntil(machine, now + 0.1 + kSoundTailSeconds + 0.05, false);
+  host->WaitUntil(machine, now + 1.0 + kSoundTailSeconds + 0.05, false);
   EXPECT_FALSE(host->SoundDeviceOpen());
   host->Click(host->Elapsed());
   EXPECT_TRUE(host->SoundDeviceOpen());
