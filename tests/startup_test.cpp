@@ -117,7 +117,9 @@ TEST(Instructions, EveryLineFitsAndPagesKeepTheirRows) {
     // A paragraph's first line is indented by five blanks, the others are not.
     for (int r = 2; r <= 24; ++r) {
       std::string row = run.Row(r);
-      if (row.rfind("     ", 0) == 0) EXPECT_NE(row[5], ' ') << script << " row " << r;
+      if (row.rfind("     ", 0) == 0) {
+        EXPECT_NE(row[5], ' ') << script << " row " << r;
+      }
     }
   }
 }

@@ -58,7 +58,9 @@ TEST(LineInput, TextRules) {
   for (const Case& c : cases) {
     TextField f = ParseInputText(c.line);
     EXPECT_EQ(f.ok, c.ok) << c.line;
-    if (c.ok) EXPECT_EQ(f.text, c.text) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(f.text, c.text) << c.line;
+    }
   }
 }
 
@@ -87,7 +89,9 @@ TEST(LineInput, NumberRules) {
   for (const Case& c : cases) {
     NumberField f = ParseInputNumber(c.line);
     EXPECT_EQ(f.status, c.status) << c.line;
-    if (c.status == NumberField::Ok) EXPECT_EQ(f.value, c.value) << c.line;
+    if (c.status == NumberField::Ok) {
+      EXPECT_EQ(f.value, c.value) << c.line;
+    }
   }
 }
 
