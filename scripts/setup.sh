@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Shared by play.sh and test.sh: installs the Debian packages the build needs
 # when they are missing, then configures and builds into the given directory.
 #   ensure_packages PKG...
