@@ -80,6 +80,16 @@ TEST(TitleScreen, AbsentPlayersKeepTenBlanksAndLongNamesAreCut) {
   EXPECT_EQ(g.players[3].name, std::string(10, ' '));
 }
 
+TEST(TitleScreen, ANameThatEndsInTheLastColumnLeavesNoEmptyRow) {
+  TempDir dir;
+  const std::string name(51, 'A');  // the question takes 29 columns
+  auto run =
+      RunScript("N N 2 \"" + name + "\" <Enter> \"BOB\" <Enter>", dir.path(), Phase::GameStart);
+  EXPECT_EQ(run.Row(11), "Player 1 what is your name ? " + name);
+  EXPECT_EQ(run.Row(12), "");
+  EXPECT_EQ(run.Row(13), "Player 2 what is your name ? BOB");
+}
+
 TEST(TitleScreen, ACommaNeedsQuotes) {
   TempDir dir;
   auto run = RunScript("N N 1 \"SMITH, JO\" <Enter> <Quote> \"SMITH, JO\" <Quote> <Enter>",
