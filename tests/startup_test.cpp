@@ -134,16 +134,34 @@ TEST(Instructions, EveryLineFitsAndPagesKeepTheirRows) {
   }
 }
 
-TEST(GameStart, WithoutThePuzzleFileTheProgramEndsWithItsMessage) {
-  TempDir dir;
-  auto splash = RunScript("N N 1 \"ANN\" <Enter> <wait 1> <snap splash>", dir.path());
-  EXPECT_EQ(splash.status, 0);
-  EXPECT_EQ(splash.Phase(), "GameStart");
-  EXPECT_EQ(splash.program->machine.screen.mode, ScreenMode::Text);
-  EXPECT_EQ(splash.Row(1), "");
-  EXPECT_EQ(splash.Row(2), "SPINWORD.DAT file not found to run this program.");
-  // Caps Lock stays on: nothing else is restored.
-  EXPECT_EQ(splash.program->machine.keyboard.shiftState, shiftbit::kCapsLock);
+TEST(GameStart, WithoutAUsablePuzzleFileTheProgramEndsWithItsMessage) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const std::filesystem::path& dir);
+    const char* message;
+  } cases[] = {
+      {"missing", [](const std::filesystem::path&) {},
+       "SPINWORD.DAT file not found to run this program."},
+      {"a folder",
+       [](const std::filesystem::path& dir) {
+         std::filesystem::create_directory(dir / "SPINWORD.DAT");
+       },
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a folder, not a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir.path());
+    auto run = RunScript("N N 1 \"ANN\" <Enter> <wait 1> <snap splash>", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.program->endMessage, c.message);
+    EXPECT_EQ(run.Phase(), "GameStart");
+    EXPECT_EQ(run.program->machine.screen.mode, ScreenMode::Text);
+    EXPECT_EQ(run.Row(1), "");
+    EXPECT_EQ(run.Row(2), c.message);
+    // Caps Lock stays on: nothing else is restored.
+    EXPECT_EQ(run.program->machine.keyboard.shiftState, shiftbit::kCapsLock);
+  }
 }
 
 TEST(GameStart, TheSplashShowsForThreeSecondsAndAKeyEndsItEarly) {

@@ -14,16 +14,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/render.h"
 #include "platform/window/audio_output.h"
+#include "scripted_run.h"
 #include "shell/program.h"
 
 namespace spin {
 namespace {
 
 using namespace std::string_literals;
+using testing::TempDir;
 
 // The keyboard as the program keeps it while it runs: Caps Lock forced on,
 // the viewer's trap keys defined (grey block 0xC0, keypad 0x40).
@@ -512,6 +515,29 @@ TEST_F(WindowHostTest, ClosingTheWindowAtATitleQuestionEndsTheProgram) {
   Program program(*host_, std::filesystem::temp_directory_path());
   PushQuit();
   EXPECT_EQ(spin::Run(program), 0);
+}
+
+TEST_F(WindowHostTest, AnEndingMessageStaysUntilAKey) {
+  TempDir dir;
+  Program program(*host_, dir.path());
+  program.phase = Phase::GameStart;
+  PushKeyDown(SDL_SCANCODE_ESCAPE, KMOD_NONE);  // cuts the set-up pause short
+  ASSERT_EQ(spin::Run(program), 1);
+  EXPECT_EQ(program.endMessage, "SPINWORD.DAT file not found to run this program.");
+  // The key typed before the message does not take it away; the next one does.
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PushKeyDown(SDL_SCANCODE_RETURN, KMOD_NONE);
+  });
+  const double wall0 = Wall(), cpu0 = Cpu();
+  host_->WaitForKey(program.machine);
+  const double wall = Wall() - wall0, cpu = Cpu() - cpu0;
+  typist.join();
+  EXPECT_GE(wall, 0.35);
+  EXPECT_LT(cpu, 0.3 * wall);  // asleep while it waits
+  // Closing the window ends the wait as well.
+  PushQuit();
+  host_->WaitForKey(program.machine);
 }
 
 TEST(WindowOpen, WithoutADisplayTheHeadlessRunIsOffered) {

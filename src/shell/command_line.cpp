@@ -190,6 +190,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& dir) {
   std::optional<Phase> until;
   if (o.until) until = PhaseFromName(*o.until);
   int status = Run(program, until);
+  if (!program.endMessage.empty()) std::cerr << "spinword: " << program.endMessage << "\n";
   if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
   if (o.screenshot) report(WriteScreenshot(program.machine.screen, *o.screenshot));
   if (o.state) report(WriteTextFile(StateJson(program, host.CurrentPhase()), *o.state));

@@ -21,6 +21,15 @@ std::optional<Phase> Program::ServeEvents() {
   return std::nullopt;
 }
 
+Phase Program::EndWithMessage(std::string message, int status) {
+  con.SetScreenMode(ScreenMode::Text);
+  con.PrintLine();
+  con.PrintLine(message);
+  endMessage = std::move(message);
+  exitStatus = status;
+  return Phase::End;  // nothing else is restored
+}
+
 Phase Step(Program& program, Phase phase) {
   switch (phase) {
 #define SPINWORD_STEP_CASE(name) \

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "data/puzzle_file.h"
 #include "editor/editor_state.h"
@@ -42,12 +43,19 @@ struct Program {
   std::filesystem::path dir;  // where SPINWORD.DAT and CHAMP.DAT live
   Phase phase = Phase::ProgramStart;
   int exitStatus = 0;
+  // The message the program ended with, on its screen (the puzzle file
+  // missing or refused); empty when it ended otherwise. The window keeps
+  // showing it until a key, and both frontends print it on standard error.
+  std::string endMessage;
 
   // Attach a handler to key event 1-25.
   void AttachHandler(int event, KeyHandler handler);
   // A step boundary: start the handler of a pending key event. Returns the
   // phase to go to when a handler abandons the interrupted work.
   std::optional<Phase> ServeEvents();
+  // Ends the program with `message` on the text screen and `status` as the
+  // exit status.
+  Phase EndWithMessage(std::string message, int status);
 
   std::filesystem::path PuzzlePath() const { return dir / "SPINWORD.DAT"; }
   std::filesystem::path ChampionsPath() const { return dir / "CHAMP.DAT"; }

@@ -534,6 +534,17 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
   }
 }
 
+void WindowHost::WaitForKey(Machine& machine) {
+  const Keyboard& keyboard = machine.keyboard;
+  const uint64_t pressedBefore = keyboard.keysPressed;
+  try {
+    while (keyboard.keysPressed == pressedBefore && !keyboard.AnyPending())
+      WaitUntil(machine, Elapsed() + 60, true);
+  } catch (const RunEnded&) {
+    // The window was closed.
+  }
+}
+
 void WindowHost::PlayTone(const ToneEvent& tone) {
   if (audio_) synth_.Add(tone);
 }

@@ -84,6 +84,10 @@ class WindowHost : public Host {
   void StopSound(double at) override;
   void Click(double at) override;
 
+  // Keeps the window showing the machine's screen until a key is pressed or
+  // the window is closed: for a program that has ended with a message.
+  void WaitForKey(Machine& machine);
+
   // How many pictures have been drawn into the window.
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool Fullscreen() const;
