@@ -511,10 +511,38 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheRun) {
   }
 }
 
-TEST_F(WindowHostTest, ClosingTheWindowAtATitleQuestionEndsTheProgram) {
-  Program program(*host_, std::filesystem::temp_directory_path());
-  PushQuit();
-  EXPECT_EQ(spin::Run(program), 0);
+TEST_F(WindowHostTest, ClosingTheWindowOrCtrlQEndsTheProgramAtAnyScreen) {
+  struct Case {
+    const char* what;
+    Phase from;
+    void (*end)();
+  } cases[] = {
+      {"close at a title question", Phase::ProgramStart, PushQuit},
+      {"Ctrl+Q at a title question", Phase::ProgramStart,
+       [] { PushKeyDown(SDL_SCANCODE_Q, KMOD_LCTRL); }},
+      {"Ctrl+Q at the editor's menu", Phase::RunEditor,
+       [] { PushKeyDown(SDL_SCANCODE_Q, KMOD_RCTRL); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Program program(*host_, dir.path());
+    program.phase = c.from;
+    c.end();
+    EXPECT_EQ(spin::Run(program), 0);
+    EXPECT_FALSE(program.puzzles.IsOpen());
+  }
+}
+
+TEST_F(WindowHostTest, CtrlQIsNoKeyOfTheProgramsAndAltGrQIsNoCtrlQ) {
+  // Q alone and AltGr+Q (reported as Ctrl with Alt) stay keys to read.
+  PushKeyDown(SDL_SCANCODE_Q, KMOD_NONE);
+  PushText("q");
+  PushKeyDown(SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT);
+  host_->BeforeKeyRead(machine_);
+  EXPECT_EQ(machine_.keyboard.buffer.size(), 1u);
+  PushKeyDown(SDL_SCANCODE_Q, KMOD_LCTRL);
+  EXPECT_THROW(host_->BeforeKeyRead(machine_), RunEnded);
 }
 
 TEST_F(WindowHostTest, AnEndingMessageStaysUntilAKey) {

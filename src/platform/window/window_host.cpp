@@ -476,6 +476,9 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
       break;
     case SDL_KEYDOWN: {
       const uint16_t mod = e.key.keysym.mod;
+      // Ctrl+Q (the letter as the layout has it; not AltGr, which some
+      // layouts report as Ctrl with Alt) ends the program from any screen.
+      if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && e.key.keysym.sym == SDLK_q) throw RunEnded{0};
       textShift_ = (mod & KMOD_SHIFT) != 0;
       textAlt_ = (mod & KMOD_LALT) != 0;
       const KeyDownResult r = KeyFromKeyDown(e.key.keysym.scancode, mod);
