@@ -16,6 +16,7 @@
 #include "data/puzzle_text.h"
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_host.h"
+#include "platform/printable.h"
 #include "shell/program.h"
 #include "shell/state_dump.h"
 #include "shell/window_run.h"
@@ -64,7 +65,7 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::optional<std::string>& slot) -> std::optional<UsageError> {
-      if (i + 1 >= args.size()) return UsageError{a + " needs a value"};
+      if (i + 1 >= args.size()) return UsageError{a + " needs a value"};  // a known option
       if (slot) return UsageError{a + " is given twice"};
       slot = args[++i];
       return std::nullopt;
@@ -109,7 +110,9 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
           return UsageError{"--clock takes seconds since midnight, 0 to 86399.99"};
         o.clock = *n;
       } else if (a == "--max-seconds") {
-        if (!n || *n <= 0) return UsageError{"--max-seconds takes a number of seconds above 0"};
+        if (!n || *n <= 0 || *n > kMaxScriptSeconds)
+          return UsageError{
+              "--max-seconds takes a number of seconds above 0, at most 86400 (a day)"};
         o.maxSeconds = *n;
       } else {
         if (!n || *n < 1 || *n > 16 || *n != std::floor(*n))
@@ -117,7 +120,7 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
         o.scale = static_cast<int>(*n);
       }
     } else {
-      return UsageError{"unknown option " + a};
+      return UsageError{"unknown option " + Printable(a)};
     }
     if (err) return *err;
   }
@@ -130,18 +133,21 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   if (windowOnly && modes > 0)
     return UsageError{"--scale, --fullscreen and --mute are for the window"};
   if (o.until && !PhaseFromName(*o.until))
-    return UsageError{"--until: no phase is called " + *o.until};
+    return UsageError{"--until: no phase is called " + Printable(*o.until)};
   return o;
 }
+
+// A path as a message shows it.
+std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   std::error_code ec;
   auto status = std::filesystem::status(dir, ec);
   if (ec || !std::filesystem::exists(status))
-    return "the directory " + dir.string() + " does not exist";
-  if (!std::filesystem::is_directory(status)) return dir.string() + " is not a directory";
+    return "the directory " + Shown(dir) + " does not exist";
+  if (!std::filesystem::is_directory(status)) return Shown(dir) + " is not a directory";
   std::filesystem::directory_iterator probe(dir, ec);
-  if (ec) return "the directory " + dir.string() + " cannot be read";
+  if (ec) return "the directory " + Shown(dir) + " cannot be read";
   return std::nullopt;
 }
 
