@@ -1,25 +1,67 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game in a window.
-# Extra arguments go to the program (for example --scale 2 or --mute).
+# Extra arguments go to the program (for example --scale 2 or --mute), with
+# relative paths taken from the folder play.sh is run in. The installing and
+# building report on standard error, so the program's own output (such as
+# --export-puzzles) is all that reaches standard output.
 set -euo pipefail
-cd "$(dirname "$0")"
-source scripts/setup.sh
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/scripts/setup.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}"
-build_spinword build -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF
+{
+  ensure_packages "${BUILD_PACKAGES[@]}"
+  # A build with nothing to do says nothing.
+  build_spinword build -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF |
+    sed -u -e '/Built target /d' -e '/Consolidate compiler generated dependencies/d'
+} >&2
 
-# The game keeps its puzzles and top ten in a data directory of its own; the
-# starter puzzles go there the first time, and an existing file is never touched.
-data="${XDG_DATA_HOME:-$HOME/.local/share}/spinword"
-mkdir -p "$data"
-if [ ! -e "$data/SPINWORD.DAT" ]; then
-  cp build/starter/SPINWORD.DAT "$data/SPINWORD.DAT"
-  echo "Put the starter puzzles in $data"
+# What the arguments ask for: a folder of the user's own, and whether a
+# window is wanted at all.
+own_dir=no
+window=yes
+info_only=no
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case ${args[i]} in
+    --dir)
+      own_dir=yes
+      i=$((i + 1))
+      ;;
+    --keys | --out | --screen-text | --screenshot | --audio | --state | --until | --clock | \
+      --max-seconds | --scale)
+      i=$((i + 1))
+      ;;
+    --import-puzzles)
+      window=no
+      i=$((i + 1))
+      ;;
+    --headless | --export-puzzles) window=no ;;
+    --help | -h | --version)
+      window=no
+      info_only=yes
+      ;;
+  esac
+done
+
+dir_args=()
+if [ "$own_dir" = no ] && [ "$info_only" = no ]; then
+  # The game keeps its puzzles and top ten in a data folder of its own; the
+  # starter puzzles go there the first time, and an existing file is never
+  # touched.
+  data="${XDG_DATA_HOME:-$HOME/.local/share}/spinword"
+  mkdir -p "$data"
+  if [ ! -e "$data/SPINWORD.DAT" ]; then
+    cp "$here/build/starter/SPINWORD.DAT" "$data/SPINWORD.DAT"
+    echo "Put the starter puzzles in $data" >&2
+  fi
+  dir_args=(--dir "$data")
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display is available, so the game cannot open its window; to play a scripted game without one, run:"
-  echo "  build/spinword --headless --dir \"$data\" --keys KEYFILE --screen-text screen.txt"
+if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  {
+    echo "No display is available, so the game cannot open its window; to play a scripted game without one, run:"
+    echo "  $0 --headless --keys KEYFILE --screen-text screen.txt"
+  } >&2
   exit 1
 fi
-exec build/spinword --dir "$data" "$@"
+exec "$here/build/spinword" "${dir_args[@]}" "$@"

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with the address and undefined-behaviour
-# sanitizers, and runs every test.
+# Installs what is missing, then builds twice with warnings as errors and runs
+# every test in each build: once with the address and undefined-behaviour
+# sanitizers, once optimised as played, with the benchmarks compiled.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev xvfb xauth
-build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON
+ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth
+build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
+  -DSPINWORD_WERROR=ON
+build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \
+  -DSPINWORD_WERROR=ON
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The window's own tests want a display; a virtual one does.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-test --output-on-failure -j"$(nproc)"
-else
-  ctest --test-dir build-test --output-on-failure -j"$(nproc)"
-fi
+run_tests() {
+  # The window's own tests want a display; a virtual one does.
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
+  else
+    ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
+  fi
+}
+run_tests build-test
+run_tests build-release

@@ -394,9 +394,11 @@ TEST(DeletePuzzle, AnswersYesDeleteNoCancelAnythingElseAsksAgain) {
     auto run = Editor(std::string("2 4 3 <Enter> ") + c.answers, dir);
     EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.after) << c.answers;
     EXPECT_EQ(run.Phase(), c.phase) << c.answers;
-    if (c.countRow) EXPECT_EQ(run.Row(5), At(32, c.countRow)) << c.answers;
-    if (!c.countRow)
+    if (c.countRow) {
+      EXPECT_EQ(run.Row(5), At(32, c.countRow)) << c.answers;
+    } else {
       EXPECT_EQ(run.Row(20), "Verify Deletion of this Puzzle (Y or N)? 1") << c.answers;
+    }
   }
 }
 

@@ -25,7 +25,9 @@ class AsUnprivileged {
     }
   }
   ~AsUnprivileged() {
-    if (dropped_) EXPECT_EQ(::seteuid(0), 0);
+    if (dropped_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
   }
   AsUnprivileged(const AsUnprivileged&) = delete;
   AsUnprivileged& operator=(const AsUnprivileged&) = delete;

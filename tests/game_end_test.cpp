@@ -147,7 +147,9 @@ TEST(Puzzles, EachIsPlayedOnceThenAFreshRoundOfThemBegins) {
       const int cycleStart = (round - 1) / count * count;
       for (int before = cycleStart; before < round - 1; ++before)
         EXPECT_NE(played[round - 1], played[before]) << "round " << round;
-      if (count > 1 && round > 1) EXPECT_NE(played[round - 1], played[round - 2]) << round;
+      if (count > 1 && round > 1) {
+        EXPECT_NE(played[round - 1], played[round - 2]) << round;
+      }
     }
     EXPECT_LE(run.program->game.usedPuzzles.size(), static_cast<size_t>(count));
   }

@@ -143,7 +143,9 @@ TEST(Spin, BankruptAndLoseTurnWithAndWithoutASavedFreeSpin) {
     EXPECT_EQ(ann.gameTotal, 1200);
     EXPECT_EQ(ann.freeSpinCount, c.freeSpins);
     EXPECT_EQ(t->game().currentPlayer, c.freeSpins ? 1 : 2);
-    if (c.freeSpins) EXPECT_EQ(Cells(Row(*t, kMessageRow), 1, 20), "Use FREE SPIN ?(Y/N)");
+    if (c.freeSpins) {
+      EXPECT_EQ(Cells(Row(*t, kMessageRow), 1, 20), "Use FREE SPIN ?(Y/N)");
+    }
 
     const auto tones = Tones(RunSoundings(*t->run.host, t->dir / "wedge.wav"));
     int lows = 0, run = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/headless/key_script.h"
 #include "platform/machine.h"
+#include "platform/printable.h"
 
 namespace spin {
 namespace {
@@ -124,18 +125,81 @@ TEST(KeyScript, TokensAndErrors) {
   EXPECT_EQ(*s.trailingWait, 2.0);
 
   struct Bad {
-    const char* script;
+    std::string script;
     int line;
-    const char* token;
-  } bad[] = {{"Y\n<Foo>", 2, "<Foo>"},          {"YES", 1, "YES"},
-             {"<wait x>", 1, "<wait x>"},       {"\"open", 1, "\"open"},
-             {"<snap ../x>", 1, "<snap ../x>"}, {"<F11>", 1, "<F11>"}};
+    std::string token;  // as the message shows it
+    std::string message;
+  } bad[] = {
+      {"Y\n<Foo>", 2, "<Foo>", "unknown key name"},
+      {"YES", 1, "YES", "a key is one character"},
+      {"<wait x>", 1, "<wait x>", "the wait needs a number of seconds"},
+      {"<wait -1>", 1, "<wait -1>", "the wait needs a number of seconds"},
+      {"<wait 86400.5>", 1, "<wait 86400.5>", "from 0 to 86400"},
+      {"<wait 1e308>", 1, "<wait 1e308>", "from 0 to 86400"},
+      {"\"open", 1, "\"open", "must end with \""},
+      {"<snap ../x>", 1, "<snap ../x>", "into the --out folder itself"},
+      {"<snap a/b>", 1, "<snap a/b>", "into the --out folder itself"},
+      {"<snap .hidden>", 1, "<snap .hidden>", "not starting with '.'"},
+      {"<snap " + std::string(201, 'n') + ">", 1, "<snap " + std::string(34, 'n') + "...",
+       "up to 200"},
+      {"<F11>", 1, "<F11>", "unknown key name"},
+      // A character no key types is named whole, not by its first byte.
+      {"\xC3\xA9", 1, "\xC3\xA9", "no key types this character"},
+      {"N \"CAF\xC3\xA9\"", 1, "\xC3\xA9", "no key types this character"},
+      {"\xC3\xA9\xC3\xA9", 1, "\xC3\xA9\xC3\xA9", "a key is one character"},
+      // Control characters are shown escaped; a long token is cut.
+      {"\x1B[31mRED", 1, "\\x1B[31mRED", "a key is one character"},
+      {"N\n\n\"" + std::string(2'000'000, 'A'), 3, "\"" + std::string(39, 'A') + "...",
+       "must end with \""},
+      {"<Enter\x07>", 1, "<Enter\\x07>", "unknown key name"},
+  };
   for (const Bad& b : bad) {
+    SCOPED_TRACE(b.script.substr(0, 60));
     auto r = ParseKeyScript(b.script);
-    ASSERT_TRUE(std::holds_alternative<ScriptError>(r)) << b.script;
-    EXPECT_EQ(std::get<ScriptError>(r).line, b.line) << b.script;
-    EXPECT_EQ(std::get<ScriptError>(r).token, b.token) << b.script;
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(r));
+    const ScriptError& e = std::get<ScriptError>(r);
+    EXPECT_EQ(e.line, b.line);
+    EXPECT_EQ(e.token, b.token);
+    EXPECT_NE(e.message.find(b.message), std::string::npos) << e.message;
   }
+  for (const char* fine : {"<wait 86400>", "<wait 0>", "<snap a.b-c_d>"})
+    EXPECT_TRUE(std::holds_alternative<KeyScript>(ParseKeyScript(fine))) << fine;
+}
+
+TEST(Printable, ShowsTextFromOutsideSafely) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // printable UTF-8 as it is
+      {"a\tb\nc\rd\\e", "a\\tb\\nc\\rd\\\\e"},
+      {"\x1B]0;title\x07", "\\x1B]0;title\\x07"},
+      {std::string("nul\0byte", 8), "nul\\x00byte"},
+      {"\x7F", "\\x7F"},
+      {"\xC2\x9B"
+       "31m",
+       "\\u{009B}31m"},  // a C1 control, the CSI of some terminals
+      {"\xE2\x80\xAE"
+       "evil",
+       "\\u{202E}evil"},  // right-to-left override
+      {"\xEF\xBB\xBF"
+       "bom",
+       "\\u{FEFF}bom"},
+      {"\xC3", "\\xC3"},                             // cut short
+      {"\xC3\x28", "\\xC3("},                        // not a continuation byte
+      {"\xC0\xAF", "\\xC0\\xAF"},                    // overlong '/'
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xFF\xFE", "\\xFF\\xFE"},
+      {std::string(40, 'x'), std::string(40, 'x')},
+      {std::string(41, 'x'), std::string(40, 'x') + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printable(c.text), c.shown) << c.shown;
+  // A byte that is no character counts as one when the text is cut.
+  std::string escaped;
+  for (int i = 0; i < 40; ++i) escaped += "\\xE9";
+  EXPECT_EQ(Printable(std::string(50, '\xE9')), escaped + "...");
 }
 
 }  // namespace

@@ -80,6 +80,16 @@ TEST(TitleScreen, AbsentPlayersKeepTenBlanksAndLongNamesAreCut) {
   EXPECT_EQ(g.players[3].name, std::string(10, ' '));
 }
 
+TEST(TitleScreen, ANameThatEndsInTheLastColumnLeavesNoEmptyRow) {
+  TempDir dir;
+  const std::string name(51, 'A');  // the question takes 29 columns
+  auto run =
+      RunScript("N N 2 \"" + name + "\" <Enter> \"BOB\" <Enter>", dir.path(), Phase::GameStart);
+  EXPECT_EQ(run.Row(11), "Player 1 what is your name ? " + name);
+  EXPECT_EQ(run.Row(12), "");
+  EXPECT_EQ(run.Row(13), "Player 2 what is your name ? BOB");
+}
+
 TEST(TitleScreen, ACommaNeedsQuotes) {
   TempDir dir;
   auto run = RunScript("N N 1 \"SMITH, JO\" <Enter> <Quote> \"SMITH, JO\" <Quote> <Enter>",
@@ -117,21 +127,41 @@ TEST(Instructions, EveryLineFitsAndPagesKeepTheirRows) {
     // A paragraph's first line is indented by five blanks, the others are not.
     for (int r = 2; r <= 24; ++r) {
       std::string row = run.Row(r);
-      if (row.rfind("     ", 0) == 0) EXPECT_NE(row[5], ' ') << script << " row " << r;
+      if (row.rfind("     ", 0) == 0) {
+        EXPECT_NE(row[5], ' ') << script << " row " << r;
+      }
     }
   }
 }
 
-TEST(GameStart, WithoutThePuzzleFileTheProgramEndsWithItsMessage) {
-  TempDir dir;
-  auto splash = RunScript("N N 1 \"ANN\" <Enter> <wait 1> <snap splash>", dir.path());
-  EXPECT_EQ(splash.status, 0);
-  EXPECT_EQ(splash.Phase(), "GameStart");
-  EXPECT_EQ(splash.program->machine.screen.mode, ScreenMode::Text);
-  EXPECT_EQ(splash.Row(1), "");
-  EXPECT_EQ(splash.Row(2), "SPINWORD.DAT file not found to run this program.");
-  // Caps Lock stays on: nothing else is restored.
-  EXPECT_EQ(splash.program->machine.keyboard.shiftState, shiftbit::kCapsLock);
+TEST(GameStart, WithoutAUsablePuzzleFileTheProgramEndsWithItsMessage) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const std::filesystem::path& dir);
+    const char* message;
+  } cases[] = {
+      {"missing", [](const std::filesystem::path&) {},
+       "SPINWORD.DAT file not found to run this program."},
+      {"a folder",
+       [](const std::filesystem::path& dir) {
+         std::filesystem::create_directory(dir / "SPINWORD.DAT");
+       },
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a folder, not a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir.path());
+    auto run = RunScript("N N 1 \"ANN\" <Enter> <wait 1> <snap splash>", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.program->endMessage, c.message);
+    EXPECT_EQ(run.Phase(), "GameStart");
+    EXPECT_EQ(run.program->machine.screen.mode, ScreenMode::Text);
+    EXPECT_EQ(run.Row(1), "");
+    EXPECT_EQ(run.Row(2), c.message);
+    // Caps Lock stays on: nothing else is restored.
+    EXPECT_EQ(run.program->machine.keyboard.shiftState, shiftbit::kCapsLock);
+  }
 }
 
 TEST(GameStart, TheSplashShowsForThreeSecondsAndAKeyEndsItEarly) {

@@ -1,6 +1,8 @@
 // The printed forms of numbers, line input's rules and the print wrapping rule.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/console.h"
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_host.h"
@@ -58,7 +60,9 @@ TEST(LineInput, TextRules) {
   for (const Case& c : cases) {
     TextField f = ParseInputText(c.line);
     EXPECT_EQ(f.ok, c.ok) << c.line;
-    if (c.ok) EXPECT_EQ(f.text, c.text) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(f.text, c.text) << c.line;
+    }
   }
 }
 
@@ -83,11 +87,16 @@ TEST(LineInput, NumberRules) {
       {"ABC", NumberField::Redo, 0},
       {"1,2", NumberField::Redo, 0},
       {".", NumberField::Redo, 0},
+      {"\"5\"", NumberField::Redo, 0},  // a quoted field is a text
+      {"  \"12\"  ", NumberField::Redo, 0},
+      {"\"\"", NumberField::Redo, 0},
   };
   for (const Case& c : cases) {
     NumberField f = ParseInputNumber(c.line);
     EXPECT_EQ(f.status, c.status) << c.line;
-    if (c.status == NumberField::Ok) EXPECT_EQ(f.value, c.value) << c.line;
+    if (c.status == NumberField::Ok) {
+      EXPECT_EQ(f.value, c.value) << c.line;
+    }
   }
 }
 
@@ -151,6 +160,65 @@ TEST_F(PrintTest, GraphicsTextReadsBackFromTheGlyphs) {
   EXPECT_NE(text.find("\u2592 \u2592 A\n"), std::string::npos);
   // Every glyph is drawn on attribute 0 in the foreground colour.
   EXPECT_EQ(machine_.screen.Pixel(35 * 8, 13 * 16), 0);
+}
+
+// Line input typed at a prompt on a given row, the cursor's place while the
+// line is edited and after Enter.
+TEST(LineInput, TheCursorFollowsALineThatEndsInTheLastColumn) {
+  // The prompt and "? " take 29 columns, as the players' name question does.
+  const std::string prompt(27, 'P');
+  struct Case {
+    int row;
+    int typed;   // characters typed
+    bool enter;  // then Enter and a print
+    int cursorRow, cursorCol;
+    int promptRow;  // where the prompt is then (the screen may have scrolled)
+    int nextRow;    // the row the print after Enter went to, or 0
+  } cases[] = {
+      {11, 50, false, 11, 80, 11, 0},
+      {11, 51, false, 12, 1, 11, 0},  // the next character starts the next row
+      {11, 51, true, 12, 5, 11, 12},  // no empty row after a full line
+      {11, 52, true, 13, 5, 11, 13},
+      {11, 131, true, 13, 5, 11, 13},  // two full rows
+      {25, 50, false, 25, 80, 25, 0},
+      // On the bottom row a full line scrolls the row of the next character in.
+      {25, 51, false, 25, 1, 24, 0},
+      {25, 51, true, 25, 5, 24, 25},
+      {25, 52, true, 25, 5, 23, 25},
+      {24, 51, true, 25, 5, 24, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("row " + std::to_string(c.row) + ", " + std::to_string(c.typed) + " typed" +
+                 (c.enter ? " and Enter" : ""));
+    std::string script = "\"" + std::string(c.typed, 'N') + "\"" + (c.enter ? " <Enter>" : "");
+    Machine machine;
+    HeadlessHost host(std::get<KeyScript>(ParseKeyScript(script)), 43200, 100);
+    Console con(machine, host);
+    con.SetScreenMode(ScreenMode::Text);
+    con.ForceCapsLock();
+    con.Locate(c.row, 1);
+    std::string line;
+    try {
+      line = con.LineInputText(prompt);
+      con.Print("NEXT");
+    } catch (const RunEnded&) {
+      // The script is used up while the line is still being edited.
+    }
+    const Screen& s = machine.screen;
+    EXPECT_EQ(s.cursorRow, c.cursorRow);
+    EXPECT_EQ(s.cursorCol, c.cursorCol);
+    auto row = [&](int r) {
+      std::string text;
+      for (int col = 1; col <= kColumns; ++col) text += static_cast<char>(s.Cell(r, col).ch);
+      return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(row(c.promptRow).substr(0, 29), prompt + "? ");
+    if (c.nextRow) {
+      EXPECT_EQ(line, std::string(c.typed, 'N'));
+      EXPECT_EQ(row(c.nextRow).substr(0, 4), "NEXT");
+      EXPECT_NE(row(c.nextRow - 1), "");  // the line's last row, right above
+    }
+  }
 }
 
 }  // namespace

@@ -9,21 +9,25 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/render.h"
 #include "platform/window/audio_output.h"
+#include "scripted_run.h"
 #include "shell/program.h"
 
 namespace spin {
 namespace {
 
 using namespace std::string_literals;
+using testing::TempDir;
 
 // The keyboard as the program keeps it while it runs: Caps Lock forced on,
 // the viewer's trap keys defined (grey block 0xC0, keypad 0x40).
@@ -183,18 +187,24 @@ TEST(WindowKeys, TypedCharactersFollowOurCapsLockAndTheLayout) {
   }
 }
 
-TEST(WindowGeometry, PictureFitsByWholeMultiplesCentred) {
+TEST(WindowGeometry, PictureFillsTheAreaAtFourThreeOrAWholeMultipleNearlyAsLarge) {
   struct Case {
     int areaW, areaH;
     Viewport v;
   } cases[] = {
       {640, 480, {0, 0, 640, 480}},
       {1280, 960, {0, 0, 1280, 960}},
-      {1300, 1000, {10, 20, 1280, 960}},
-      {1920, 1080, {320, 60, 1280, 960}},
-      {1279, 959, {319, 239, 640, 480}},  // one pixel short of 2x: back to 1x
-      {3840, 2160, {640, 120, 2560, 1920}},
+      {2560, 1440, {320, 0, 1920, 1440}},
       {800, 480, {80, 0, 640, 480}},
+      // A whole multiple within a sixteenth of filling the area.
+      {1300, 1000, {10, 20, 1280, 960}},
+      {1920, 1020, {320, 30, 1280, 960}},  // a window as large as the desktop allows
+      // No whole multiple comes near: the 4:3 picture that fills the area.
+      {1366, 768, {171, 0, 1024, 768}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {3840, 2160, {480, 0, 2880, 2160}},
+      {1279, 959, {0, 0, 1278, 959}},  // one pixel short of 2x
+      {1000, 1000, {0, 125, 1000, 750}},
       // Smaller than 640 x 480: shrunk to fit at 4:3.
       {320, 240, {0, 0, 320, 240}},
       {400, 240, {40, 0, 320, 240}},
@@ -207,12 +217,23 @@ TEST(WindowGeometry, PictureFitsByWholeMultiplesCentred) {
   }
 }
 
-TEST(WindowGeometry, DefaultScaleIsTheLargestThatFits) {
+TEST(WindowGeometry, AWindowIsNeverLargerThanTheDesktop) {
   struct Case {
-    int w, h, scale;
-  } cases[] = {{1024, 704, 1},  {1280, 960, 2},  {1920, 1016, 2},
-               {2560, 1376, 2}, {3840, 2096, 4}, {600, 400, 1}};
-  for (const Case& c : cases) EXPECT_EQ(DefaultScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+    int requested, w, h;
+    int scale;
+    bool clamped;
+  } cases[] = {
+      {0, 1024, 704, 1, false}, {0, 1920, 1016, 2, false}, {0, 3840, 2096, 4, false},
+      {0, 600, 400, 1, false},  {2, 1920, 1016, 2, false}, {1, 3840, 2096, 1, false},
+      {3, 1920, 1016, 2, true}, {16, 3840, 2096, 4, true}, {5, 600, 400, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.requested) + " on " + std::to_string(c.w) + "x" +
+                 std::to_string(c.h));
+    bool clamped = !c.clamped;
+    EXPECT_EQ(WindowScale(c.requested, c.w, c.h, &clamped), c.scale);
+    EXPECT_EQ(clamped, c.clamped);
+  }
 }
 
 TEST(CursorBlink, TogglesEverySixteenFramesOfSeventy) {
@@ -340,6 +361,75 @@ TEST(WindowScaling, TextRowsAreSpreadEvenlyOverTheFourThreePicture) {
   long sum = 0;
   for (int y = 0; y < 480; ++y) sum += PixelAt(s.get(), 0, y).g;
   EXPECT_NEAR(sum, 125 * 480, 480);  // half the rows white, as in the image
+}
+
+TEST(WindowScaling, AFilledPictureKeepsSharpEdgesAndEveryPixelItsWeight) {
+  // Every third image column (or row) lit, enlarged by 1.6 and by 2.25 (a
+  // 1366 x 768 laptop, a 1080p desktop, both fullscreen). A target pixel
+  // inside one image pixel is an exact copy of it, one across an edge lies
+  // between the two, and each lit image pixel gives the same light however
+  // its edges fall: none is drawn one target pixel wide and another two.
+  for (const Viewport& v : {Viewport{171, 0, 1024, 768}, Viewport{240, 0, 1440, 1080}}) {
+    SCOPED_TRACE(std::to_string(v.w) + "x" + std::to_string(v.h));
+    const int areaW = v.w + 2 * v.x, areaH = v.h + 2 * v.y;
+    for (bool across : {true, false}) {
+      SCOPED_TRACE(across ? "columns" : "rows");
+      RgbImage img = across ? Image(kPixelWidth, kPixelHeight,
+                                    [](int x, int) {
+                                      return Rgb{x % 3 ? 0 : 240, 0, 0};
+                                    })
+                            : Image(kPixelWidth, kPixelHeight, [](int, int y) {
+                                return Rgb{y % 3 ? 0 : 240, 0, 0};
+                              });
+      SurfacePtr s = MakeSurface(areaW, areaH, SDL_PIXELFORMAT_RGB888, 0x00FFFFFF);
+      ScaleInto(img, v, s.get(), SDL_Rect{0, 0, areaW, areaH});
+      const int size = across ? v.w : v.h, imageSize = across ? kPixelWidth : kPixelHeight;
+      std::vector<int> level(size);
+      for (int t = 0; t < size; ++t)
+        level[t] = across ? PixelAt(s.get(), v.x + t, v.y + v.h / 2).r
+                          : PixelAt(s.get(), v.x + v.w / 2, v.y + t).r;
+      int wrong = 0;
+      for (int t = 0; t < size; ++t) {
+        // The image pixels under target pixel t: [t, t + 1) * imageSize / size.
+        const int first = t * imageSize / size;
+        const int last = ((t + 1) * imageSize - 1) / size;
+        const int a = first % 3 ? 0 : 240, b = last % 3 ? 0 : 240;
+        if (first == last ? level[t] != a : level[t] < std::min(a, b) || level[t] > std::max(a, b))
+          ++wrong;
+      }
+      EXPECT_EQ(wrong, 0);
+      int uneven = 0;
+      for (int i = 0; i < imageSize; i += 3) {
+        // The target pixels that image pixel i reaches into.
+        const int from = i * size / imageSize, to = ((i + 1) * size - 1) / imageSize;
+        int light = 0;
+        for (int t = from; t <= to; ++t) light += level[t];
+        if (std::abs(light - 240 * size / imageSize) > 2) ++uneven;
+      }
+      EXPECT_EQ(uneven, 0);
+      // Nothing is drawn beside the picture.
+      EXPECT_EQ(PixelAt(s.get(), v.x - 1, areaH / 2), (Rgb{255, 255, 255}));
+      EXPECT_EQ(PixelAt(s.get(), v.x + v.w, areaH / 2), (Rgb{255, 255, 255}));
+    }
+  }
+}
+
+TEST(WindowScaling, APictureDrawnInPiecesIsThePictureDrawnWhole) {
+  // The cursor's blink redraws a few pixels: they must come out as a whole
+  // drawing would have them, at any size.
+  RgbImage img = Image(kPixelWidth, 400, [](int x, int y) {
+    return Rgb{x * 7 % 256, y * 13 % 256, (x ^ y) % 256};
+  });
+  for (auto [w, h] : {std::pair{640, 480}, {1366, 768}, {1300, 1000}, {500, 300}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const Viewport v = FitScreen(w, h);
+    SurfacePtr whole = MakeSurface(w, h, SDL_PIXELFORMAT_RGB888, 0);
+    SurfacePtr pieces = MakeSurface(w, h, SDL_PIXELFORMAT_RGB888, 0);
+    ScaleInto(img, v, whole.get(), SDL_Rect{0, 0, w, h});
+    for (int y = 0; y < h; y += 37)
+      for (int x = 0; x < w; x += 53) ScaleInto(img, v, pieces.get(), SDL_Rect{x, y, 53, 37});
+    EXPECT_EQ(std::memcmp(whole->pixels, pieces->pixels, static_cast<size_t>(whole->pitch) * h), 0);
+  }
 }
 
 TEST(WindowScaling, OnlyTheGivenRegionIsDrawn) {
@@ -517,10 +607,61 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheRun) {
   }
 }
 
-TEST_F(WindowHostTest, ClosingTheWindowAtATitleQuestionEndsTheProgram) {
-  Program program(*host_, std::filesystem::temp_directory_path());
+TEST_F(WindowHostTest, ClosingTheWindowOrCtrlQEndsTheProgramAtAnyScreen) {
+  struct Case {
+    const char* what;
+    Phase from;
+    void (*end)();
+  } cases[] = {
+      {"close at a title question", Phase::ProgramStart, PushQuit},
+      {"Ctrl+Q at a title question", Phase::ProgramStart,
+       [] { PushKeyDown(SDL_SCANCODE_Q, KMOD_LCTRL); }},
+      {"Ctrl+Q at the editor's menu", Phase::RunEditor,
+       [] { PushKeyDown(SDL_SCANCODE_Q, KMOD_RCTRL); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Program program(*host_, dir.path());
+    program.phase = c.from;
+    c.end();
+    EXPECT_EQ(spin::Run(program), 0);
+    EXPECT_FALSE(program.puzzles.IsOpen());
+  }
+}
+
+TEST_F(WindowHostTest, CtrlQIsNoKeyOfTheProgramsAndAltGrQIsNoCtrlQ) {
+  // Q alone and AltGr+Q (reported as Ctrl with Alt) stay keys to read.
+  PushKeyDown(SDL_SCANCODE_Q, KMOD_NONE);
+  PushText("q");
+  PushKeyDown(SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT);
+  host_->BeforeKeyRead(machine_);
+  EXPECT_EQ(machine_.keyboard.buffer.size(), 1u);
+  PushKeyDown(SDL_SCANCODE_Q, KMOD_LCTRL);
+  EXPECT_THROW(host_->BeforeKeyRead(machine_), RunEnded);
+}
+
+TEST_F(WindowHostTest, AnEndingMessageStaysUntilAKey) {
+  TempDir dir;
+  Program program(*host_, dir.path());
+  program.phase = Phase::GameStart;
+  PushKeyDown(SDL_SCANCODE_ESCAPE, KMOD_NONE);  // cuts the set-up pause short
+  ASSERT_EQ(spin::Run(program), 1);
+  EXPECT_EQ(program.endMessage, "SPINWORD.DAT file not found to run this program.");
+  // The key typed before the message does not take it away; the next one does.
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PushKeyDown(SDL_SCANCODE_RETURN, KMOD_NONE);
+  });
+  const double wall0 = Wall(), cpu0 = Cpu();
+  host_->WaitForKey(program.machine);
+  const double wall = Wall() - wall0, cpu = Cpu() - cpu0;
+  typist.join();
+  EXPECT_GE(wall, 0.35);
+  EXPECT_LT(cpu, 0.3 * wall);  // asleep while it waits
+  // Closing the window ends the wait as well.
   PushQuit();
-  EXPECT_EQ(spin::Run(program), 0);
+  host_->WaitForKey(program.machine);
 }
 
 TEST(WindowOpen, WithoutADisplayTheHeadlessRunIsOffered) {

@@ -43,6 +43,9 @@ TextField ParseInputText(std::string_view line) {
 }
 
 NumberField ParseInputNumber(std::string_view line) {
+  // A quoted field is a text, never a number.
+  const size_t first = line.find_first_not_of(" \t");
+  if (first != std::string_view::npos && line[first] == '"') return {};
   TextField f = ParseInputText(line);
   if (!f.ok) return {};
   const std::string& t = f.text;
@@ -103,8 +106,18 @@ std::string EditLine(Console& con) {
       if (atBottom && s.cursorRow == before) --startRow;
     }
     shown = line.size();
-    int offset = startCol - 1 + static_cast<int>(pos);
-    con.Locate(startRow + offset / kColumns, offset % kColumns + 1);
+    const int offset = startCol - 1 + static_cast<int>(pos);
+    int row = startRow + offset / kColumns;
+    if (row > s.rows) {
+      // The line fills the bottom row to its end: the next character goes to
+      // the start of a row below it, so that row is scrolled in now and the
+      // cursor shows it there.
+      con.Locate(s.rows, 1);
+      con.NewLine();
+      --startRow;
+      --row;
+    }
+    con.Locate(row, offset % kColumns + 1);
   };
 
   for (;;) {
@@ -145,11 +158,11 @@ std::string EditLine(Console& con) {
     }
     redraw();
   }
-  // The cursor goes to the line's end, then to the start of the next row.
-  pos = line.size();
-  int offset = startCol - 1 + static_cast<int>(pos);
-  int endRow = startRow + offset / kColumns;
-  con.Locate(std::min(endRow, s.rows), offset % kColumns + 1);
+  // The cursor goes to the start of the row after the line's last character;
+  // a line that ends in the last column leaves no empty row.
+  const int end = startCol - 1 + static_cast<int>(line.size());
+  const int lastRow = startRow + (end > 0 ? (end - 1) / kColumns : 0);
+  con.Locate(lastRow, 1);
   con.NewLine();
   con.ShowCursor(wasVisible);
   return line;

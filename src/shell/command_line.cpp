@@ -2,11 +2,18 @@
 // puzzle-file tools.
 #include "shell/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +23,7 @@
 #include "data/puzzle_text.h"
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_host.h"
+#include "platform/printable.h"
 #include "shell/program.h"
 #include "shell/state_dump.h"
 #include "shell/window_run.h"
@@ -64,7 +72,7 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::optional<std::string>& slot) -> std::optional<UsageError> {
-      if (i + 1 >= args.size()) return UsageError{a + " needs a value"};
+      if (i + 1 >= args.size()) return UsageError{a + " needs a value"};  // a known option
       if (slot) return UsageError{a + " is given twice"};
       slot = args[++i];
       return std::nullopt;
@@ -109,7 +117,9 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
           return UsageError{"--clock takes seconds since midnight, 0 to 86399.99"};
         o.clock = *n;
       } else if (a == "--max-seconds") {
-        if (!n || *n <= 0) return UsageError{"--max-seconds takes a number of seconds above 0"};
+        if (!n || *n <= 0 || *n > kMaxScriptSeconds)
+          return UsageError{
+              "--max-seconds takes a number of seconds above 0, at most 86400 (a day)"};
         o.maxSeconds = *n;
       } else {
         if (!n || *n < 1 || *n > 16 || *n != std::floor(*n))
@@ -117,7 +127,7 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
         o.scale = static_cast<int>(*n);
       }
     } else {
-      return UsageError{"unknown option " + a};
+      return UsageError{"unknown option " + Printable(a)};
     }
     if (err) return *err;
   }
@@ -130,33 +140,84 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   if (windowOnly && modes > 0)
     return UsageError{"--scale, --fullscreen and --mute are for the window"};
   if (o.until && !PhaseFromName(*o.until))
-    return UsageError{"--until: no phase is called " + *o.until};
+    return UsageError{"--until: no phase is called " + Printable(*o.until)};
   return o;
 }
+
+// A path as a message shows it.
+std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   std::error_code ec;
   auto status = std::filesystem::status(dir, ec);
   if (ec || !std::filesystem::exists(status))
-    return "the directory " + dir.string() + " does not exist";
-  if (!std::filesystem::is_directory(status)) return dir.string() + " is not a directory";
+    return "the directory " + Shown(dir) + " does not exist";
+  if (!std::filesystem::is_directory(status)) return Shown(dir) + " is not a directory";
   std::filesystem::directory_iterator probe(dir, ec);
-  if (ec) return "the directory " + dir.string() + " cannot be read";
+  if (ec) return "the directory " + Shown(dir) + " cannot be read";
   return std::nullopt;
+}
+
+// The longest key script read: far more keys than any game takes.
+constexpr size_t kMaxScriptBytes = 16 << 20;
+
+// A failure to read, in plain words.
+std::string ReadFailure(int err) {
+  switch (err) {
+    case ENOENT: return "there is no such file";
+    case EACCES:
+    case EPERM: return "permission to read it was refused";
+    case ENOTDIR: return "a part of the path is not a folder";
+    default: return std::strerror(err);
+  }
+}
+
+// Reads a whole input file given on the command line into `text` (or, with
+// no `text`, only checks it), returning "" or why it cannot. An ordinary file
+// only: a folder means nothing, and a FIFO or a device could keep the run
+// waiting for ever. With `dashIsStandardInput`, "-" reads standard input,
+// which may be a pipe or a terminal but not a folder.
+std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t limit,
+                      std::string* text) {
+  const bool standardInput = dashIsStandardInput && name == "-";
+  const std::string shown = standardInput ? "standard input" : Shown(name);
+  // Opened without waiting, so that a FIFO with no writer does not hold us up.
+  const int fd =
+      standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+  struct Closer {
+    int fd;
+    bool close;
+    ~Closer() {
+      if (close) ::close(fd);
+    }
+  } closer{fd, !standardInput};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+  if (S_ISDIR(st.st_mode)) return "cannot read " + shown + ": it is a folder";
+  if (!standardInput && !S_ISREG(st.st_mode))
+    return "cannot read " + shown + ": it is not an ordinary file";
+  if (!standardInput) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!text) return {};
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+    if (n == 0) return {};
+    if (text->size() + static_cast<size_t>(n) > limit)
+      return "cannot read " + shown + ": it is larger than " + std::to_string(limit >> 20) + " MiB";
+    text->append(buffer, static_cast<size_t>(n));
+  }
 }
 
 int RunHeadless(const Options& o, const std::filesystem::path& dir) {
   std::string scriptText;
   if (o.keys) {
-    if (*o.keys == "-") {
-      scriptText.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else {
-      std::ifstream in(*o.keys, std::ios::binary);
-      if (!in) {
-        std::cerr << "spinword: cannot read the key script " << *o.keys << "\n";
-        return 2;
-      }
-      scriptText.assign(std::istreambuf_iterator<char>(in), {});
+    if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &scriptText);
+        !error.empty()) {
+      std::cerr << "spinword: --keys: " << error << "\n";
+      return 2;
     }
   }
   auto parsed = ParseKeyScript(scriptText);
@@ -165,6 +226,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& dir) {
               << e->message << "\n";
     return 2;
   }
+  KeyScript& script = std::get<KeyScript>(parsed);
   const std::filesystem::path outDir =
       o.out ? std::filesystem::path(*o.out) : std::filesystem::path(".");
   if (o.out) {
@@ -173,8 +235,43 @@ int RunHeadless(const Options& o, const std::filesystem::path& dir) {
       return 2;
     }
   }
-  HeadlessHost host(std::get<KeyScript>(std::move(parsed)), o.clock.value_or(43200.0),
-                    o.maxSeconds.value_or(7200.0));
+  // Every file the run will write is checked before it starts.
+  for (const ScriptItem& item : script.items) {
+    if (item.kind != ScriptItem::Snap) continue;
+    if (std::string cannot = CannotWriteIn(outDir); !cannot.empty()) {
+      std::cerr << "spinword: key script line " << item.line << ", token <snap " << item.snapName
+                << ">: " << cannot << "\n";
+      return 2;
+    }
+    break;
+  }
+  const std::pair<const char*, const std::optional<std::string>&> dumps[] = {
+      {"--screen-text", o.screenText},
+      {"--screenshot", o.screenshot},
+      {"--audio", o.audio},
+      {"--state", o.state}};
+  for (const auto& [option, file] : dumps) {
+    if (!file) continue;
+    if (std::string cannot = CannotWriteDump(*file); !cannot.empty()) {
+      std::cerr << "spinword: " << option << ": " << cannot << "\n";
+      return 2;
+    }
+  }
+  std::unique_ptr<WavDump> wav;
+  if (o.audio) {
+    std::string error;
+    wav = WavDump::Create(*o.audio, &error);
+    if (!wav) {
+      std::cerr << "spinword: --audio: " << error << "\n";
+      return 2;
+    }
+  }
+  // A run with an audio dump stops where a WAV file is full.
+  double maxSeconds = o.maxSeconds.value_or(7200.0);
+  const bool wavLimited = wav && wav->MaxSeconds() < maxSeconds;
+  if (wavLimited) maxSeconds = wav->MaxSeconds();
+
+  HeadlessHost host(std::move(script), o.clock.value_or(43200.0), maxSeconds);
   Program program(host, dir);
   bool writeFailed = false;
   auto report = [&](const std::string& error) {
@@ -187,13 +284,24 @@ int RunHeadless(const Options& o, const std::filesystem::path& dir) {
     report(WriteScreenshot(program.machine.screen, outDir / (name + ".png")));
     report(WriteTextFile(StateJson(program, host.CurrentPhase()), outDir / (name + ".json")));
   });
+  if (wav) host.OnTimePassed([&](double now) { wav->WriteSettled(host.Synth(), now); });
   std::optional<Phase> until;
   if (o.until) until = PhaseFromName(*o.until);
   int status = Run(program, until);
+  if (!program.endMessage.empty()) std::cerr << "spinword: " << program.endMessage << "\n";
   if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
   if (o.screenshot) report(WriteScreenshot(program.machine.screen, *o.screenshot));
   if (o.state) report(WriteTextFile(StateJson(program, host.CurrentPhase()), *o.state));
-  if (o.audio) report(WriteWav(host.Synth(), host.Elapsed(), *o.audio));
+  if (wav) {
+    report(wav->Finish(host.Synth(), host.Elapsed()));
+    if (wav->Full() || (wavLimited && status == 3)) {
+      std::cerr << "spinword: --audio: a WAV file holds at most 4 GiB of sound ("
+                << static_cast<long>(wav->MaxSeconds())
+                << " seconds); the run and its sound stop there\n";
+      writeFailed = true;
+      if (status == 3) status = 0;
+    }
+  }
   if (writeFailed && status == 0) status = 1;
   return status;
 }
@@ -224,7 +332,14 @@ int Main(int argc, char** argv) {
     return 2;
   }
   if (o.exportPuzzles) return ExportPuzzles(dir, std::cout, std::cerr);
-  if (o.importFile) return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
+  if (o.importFile) {
+    // The file is read by the import; a folder or a FIFO is refused here first.
+    if (std::string error = ReadInput(*o.importFile, false, 0, nullptr); !error.empty()) {
+      std::cerr << "spinword: --import-puzzles: " << error << "\n";
+      return 2;
+    }
+    return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
+  }
   if (o.headless) return RunHeadless(o, dir);
   return RunWindow(dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
 }

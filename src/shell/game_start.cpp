@@ -18,28 +18,13 @@ Phase StepGameStart(Program& p) {
   con.Pause(3);
   p.sound.Play("MB");
   std::error_code ec;
-  if (!std::filesystem::exists(p.PuzzlePath(), ec)) {
-    con.SetScreenMode(ScreenMode::Text);
-    con.PrintLine();
-    con.PrintLine("SPINWORD.DAT file not found to run this program.");
-    return Phase::End;  // nothing else is restored
-  }
-  if (std::string error = p.puzzles.Open(p.PuzzlePath()); !error.empty()) {
-    con.SetScreenMode(ScreenMode::Text);
-    con.PrintLine();
-    con.PrintLine(error);
-    p.exitStatus = 1;
-    return Phase::End;
-  }
+  if (!std::filesystem::exists(p.PuzzlePath(), ec))
+    return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", 1);
+  if (std::string error = p.puzzles.Open(p.PuzzlePath()); !error.empty())
+    return p.EndWithMessage(std::move(error), 1);
   p.puzzleCount = p.puzzles.CountPuzzles();
-  if (p.puzzleCount == 0) {
-    // There is nothing to play.
-    con.SetScreenMode(ScreenMode::Text);
-    con.PrintLine();
-    con.PrintLine("SPINWORD.DAT file has no puzzles to run this program.");
-    p.exitStatus = 1;
-    return Phase::End;
-  }
+  if (p.puzzleCount == 0)
+    return p.EndWithMessage("SPINWORD.DAT file has no puzzles to run this program.", 1);
   PrepareGameScreen(p);
   GameStartFlourish(p);
   if (p.game.SoundOn()) p.sound.Play(p.game.dingTune);

@@ -34,6 +34,15 @@ KeyOrPhase Program::AwaitKey(double until) {
   }
 }
 
+Phase Program::EndWithMessage(std::string message, int status) {
+  con.SetScreenMode(ScreenMode::Text);
+  con.PrintLine();
+  con.PrintLine(message);
+  endMessage = std::move(message);
+  exitStatus = status;
+  return Phase::End;  // nothing else is restored
+}
+
 Phase Step(Program& program, Phase phase) {
   switch (phase) {
 #define SPINWORD_STEP_CASE(name) \

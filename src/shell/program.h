@@ -50,6 +50,10 @@ struct Program {
   std::filesystem::path dir;  // where SPINWORD.DAT and CHAMP.DAT live
   Phase phase = Phase::ProgramStart;
   int exitStatus = 0;
+  // The message the program ended with, on its screen (the puzzle file
+  // missing or refused); empty when it ended otherwise. The window keeps
+  // showing it until a key, and both frontends print it on standard error.
+  std::string endMessage;
 
   // Attach a handler to key event 1-25.
   void AttachHandler(int event, KeyHandler handler);
@@ -60,6 +64,9 @@ struct Program {
   // and sleeps between passes until the next press or `until`. A handler that
   // returns resumes the wait; one that continues elsewhere ends it.
   KeyOrPhase AwaitKey(double until = kForever);
+  // Ends the program with `message` on the text screen and `status` as the
+  // exit status.
+  Phase EndWithMessage(std::string message, int status);
 
   std::filesystem::path PuzzlePath() const { return dir / "SPINWORD.DAT"; }
   std::filesystem::path ChampionsPath() const { return dir / "CHAMP.DAT"; }

@@ -16,6 +16,11 @@ int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
     return 1;
   }
   Program program(*host, dir);
-  return Run(program);
+  const int status = Run(program);
+  if (!program.endMessage.empty()) {
+    std::cerr << "spinword: " << program.endMessage << "\n";
+    host->WaitForKey(program.machine);
+  }
+  return status;
 }
 }  // namespace spin

@@ -76,6 +76,7 @@ void HeadlessHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     throw RunEnded{3};
   }
   now_ = std::max(now_, until);
+  if (passed_) passed_(now_);
 }
 
 }  // namespace spin

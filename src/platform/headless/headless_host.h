@@ -27,6 +27,8 @@ class HeadlessHost : public Host {
 
   // Called when a <snap NAME> item happens.
   void OnSnap(std::function<void(const std::string&)> snap) { snap_ = std::move(snap); }
+  // Called each time virtual time has passed, with the time now.
+  void OnTimePassed(std::function<void(double)> passed) { passed_ = std::move(passed); }
   const std::string& CurrentPhase() const { return phase_; }
   ToneSynth& Synth() { return synth_; }
 
@@ -45,6 +47,7 @@ class HeadlessHost : public Host {
   double maxSeconds_;
   std::string phase_ = "ProgramStart";
   std::function<void(const std::string&)> snap_;
+  std::function<void(double)> passed_;
   ToneSynth synth_;
 };
 

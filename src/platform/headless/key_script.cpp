@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/printable.h"
+
 namespace spin {
 
 namespace {
@@ -66,6 +68,10 @@ const NamedKey kNamedKeys[] = {
     {"KP_End", {0x4F, 0, false, false, true, '1'}},
 };
 
+// The longest snapshot name: its files' names stay well inside what a file
+// system allows.
+constexpr size_t kMaxSnapName = 200;
+
 // Where the token opened at `open` is closed by `mark` on the same line, or npos.
 size_t Closing(std::string_view text, size_t open, char mark) {
   size_t close = text.find(mark, open + 1);
@@ -73,8 +79,8 @@ size_t Closing(std::string_view text, size_t open, char mark) {
   return nl < close ? std::string_view::npos : close;
 }
 
-std::string RestOfLine(std::string_view text, size_t from) {
-  return std::string(text.substr(from, text.find('\n', from) - from));
+std::string_view RestOfLine(std::string_view text, size_t from) {
+  return text.substr(from, text.find('\n', from) - from);
 }
 
 }  // namespace
@@ -104,11 +110,12 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
     item.kind = ScriptItem::Key;
     item.key = key;
     item.wait = wait;
+    item.line = line;
     wait.reset();
     script.items.push_back(item);
   };
-  auto error = [&](std::string token, std::string message) {
-    return ScriptError{line, std::move(token), std::move(message)};
+  auto error = [&](std::string_view token, std::string message) {
+    return ScriptError{line, Printable(token), std::move(message)};
   };
   while (i < text.size()) {
     char c = text[i];
@@ -131,7 +138,8 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
         return error(RestOfLine(text, i), "a quoted text must end with \" on the same line");
       for (size_t k = i + 1; k < close; ++k) {
         auto key = KeyForCharacter(text[k]);
-        if (!key) return error(std::string(1, text[k]), "no key types this character");
+        if (!key)
+          return error(text.substr(k, CharacterLength(text, k)), "no key types this character");
         addKey(*key);
       }
       i = close + 1;
@@ -149,8 +157,8 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
         double s = 0;
         auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), s);
         if (ec != std::errc() || ptr != number.data() + number.size() || !(s >= 0) ||
-            !std::isfinite(s))
-          return error(token, "the wait needs a number of seconds, 0 or more");
+            !(s <= kMaxScriptSeconds))
+          return error(token, "the wait needs a number of seconds from 0 to 86400 (a day)");
         wait = wait.value_or(0) + s;
         continue;
       }
@@ -160,12 +168,15 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
         for (char n : name)
           if (!(std::isalnum(static_cast<unsigned char>(n)) || n == '-' || n == '_' || n == '.'))
             ok = false;
-        if (!ok || name[0] == '.')
-          return error(token, "a snapshot name is letters, digits, '-', '_' and '.'");
+        if (!ok || name[0] == '.' || name.size() > kMaxSnapName)
+          return error(token,
+                       "a snapshot name is up to 200 letters, digits, '-', '_' and '.', not "
+                       "starting with '.'; its files go into the --out folder itself");
         ScriptItem item;
         item.kind = ScriptItem::Snap;
         item.snapName = name;
         item.wait = wait;
+        item.line = line;
         wait.reset();
         script.items.push_back(item);
         continue;
@@ -197,11 +208,11 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
     while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
            text[end] != '#')
       ++end;
-    if (end - i != 1)
-      return error(std::string(text.substr(i, end - i)),
-                   "a key is one character; write \"text\" for several");
+    const std::string_view token = text.substr(i, end - i);
+    if (end - i != CharacterLength(text, i))
+      return error(token, "a key is one character; write \"text\" for several");
     auto key = KeyForCharacter(c);
-    if (!key) return error(std::string(1, c), "no key types this character");
+    if (!key) return error(token, "no key types this character");
     addKey(*key);
     ++i;
   }

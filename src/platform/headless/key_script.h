@@ -11,11 +11,16 @@
 
 namespace spin {
 
+// The longest a <wait S> may be, and a run's --max-seconds: a day of virtual
+// time, which a run goes through in seconds.
+inline constexpr double kMaxScriptSeconds = 86400;
+
 struct ScriptItem {
   enum Kind { Key, Snap } kind = Key;
   PhysicalKey key;
   std::string snapName;
   std::optional<double> wait;  // seconds after the item before it
+  int line = 0;                // where the script has it
 };
 
 struct KeyScript {
@@ -25,7 +30,7 @@ struct KeyScript {
 
 struct ScriptError {
   int line = 0;
-  std::string token;
+  std::string token;  // as it may be shown: escaped, and cut when long
   std::string message;
 };
 

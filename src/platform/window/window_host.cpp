@@ -125,16 +125,18 @@ std::string NoDisplayMessage() {
 
 Viewport FitScreen(int areaWidth, int areaHeight) {
   Viewport v;
-  const int scale = std::min(areaWidth / kPixelWidth, areaHeight / kPixelHeight);
-  if (scale >= 1) {
-    v.w = kPixelWidth * scale;
-    v.h = kPixelHeight * scale;
-  } else if (areaWidth * 3 <= areaHeight * 4) {
+  if (areaWidth * 3 <= areaHeight * 4) {
     v.w = areaWidth;
     v.h = areaWidth * 3 / 4;
   } else {
     v.h = areaHeight;
     v.w = areaHeight * 4 / 3;
+  }
+  // A whole multiple nearly as large is worth its thin bars: every pixel exact.
+  const int scale = std::min(areaWidth / kPixelWidth, areaHeight / kPixelHeight);
+  if (scale >= 1 && kPixelHeight * scale * 16 >= v.h * 15) {
+    v.w = kPixelWidth * scale;
+    v.h = kPixelHeight * scale;
   }
   v.x = (areaWidth - v.w) / 2;
   v.y = (areaHeight - v.h) / 2;
@@ -143,6 +145,12 @@ Viewport FitScreen(int areaWidth, int areaHeight) {
 
 int DefaultScale(int desktopWidth, int desktopHeight) {
   return std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
+}
+
+int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
+  const int fits = DefaultScale(desktopWidth, desktopHeight);
+  *clamped = requested > fits;
+  return requested <= 0 || requested > fits ? fits : requested;
 }
 
 bool CursorBlinkOn(double seconds) {
@@ -224,16 +232,48 @@ bool Direct(const SDL_PixelFormat* f) {
          f->Bloss == 0;
 }
 
-// The window's pixels that hold the cursor's cell (with a row to spare on
-// either side for the blended rows), or an empty rectangle.
+// The window's pixels that hold the cursor's cell (with a pixel to spare on
+// every side for the blended ones), or an empty rectangle.
 SDL_Rect CursorRegion(const Screen& screen, const Viewport& v, int imageHeight) {
   const int sx = (std::min(screen.cursorCol, kColumns) - 1) * kCellWidth;
   const int sy = (screen.cursorRow - 1) * kCellHeight;
-  const int x0 = v.x + sx * v.w / kPixelWidth;
-  const int x1 = v.x + ((sx + kCellWidth) * v.w + kPixelWidth - 1) / kPixelWidth;
+  const int x0 = v.x + sx * v.w / kPixelWidth - 1;
+  const int x1 = v.x + ((sx + kCellWidth) * v.w + kPixelWidth - 1) / kPixelWidth + 1;
   const int y0 = v.y + sy * v.h / imageHeight - 1;
   const int y1 = v.y + ((sy + kCellHeight) * v.h + imageHeight - 1) / imageHeight + 1;
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// What one target pixel takes from the image along one axis: the image pixel
+// `first` for `share` 256ths of it and `second` for the rest.
+struct Tap {
+  int first = 0, second = 0;
+  int share = 256;
+};
+
+// The taps of target pixels [from, to) of a viewport of `viewSize` pixels
+// starting at `viewStart`, over an image of `imageSize` pixels.
+std::vector<Tap> Taps(int from, int to, int viewStart, int viewSize, int imageSize) {
+  std::vector<Tap> taps(static_cast<size_t>(to - from));
+  const int64_t size = imageSize;
+  for (int t = from; t < to; ++t) {
+    // The target pixel covers image pixels [a, b), in units of 1/viewSize of one.
+    const int64_t a = static_cast<int64_t>(t - viewStart) * size;
+    const int64_t b = a + size;
+    Tap& tap = taps[t - from];
+    int64_t first = a / viewSize;
+    int64_t second = (b - 1) / viewSize;
+    if (second != first) {
+      if (size >= viewSize) {
+        first = second = (a + b) / 2 / viewSize;  // shrunk: the pixel under the centre
+      } else {
+        tap.share = static_cast<int>((((first + 1) * viewSize - a) * 256 + size / 2) / size);
+      }
+    }
+    tap.first = static_cast<int>(first);
+    tap.second = static_cast<int>(std::min(second, size - 1));
+  }
+  return taps;
 }
 
 }  // namespace
@@ -250,45 +290,37 @@ void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
     return static_cast<uint32_t>(r) << f->Rshift | static_cast<uint32_t>(g) << f->Gshift |
            static_cast<uint32_t>(b) << f->Bshift | f->Amask;
   };
-  // Across: the image column under the centre of each target column.
-  std::vector<int> column(x1 - x0);
-  for (int x = x0; x < x1; ++x)
-    column[x - x0] = static_cast<int>((2LL * (x - v.x) + 1) * image.width / (2LL * v.w)) * 3;
-  const int64_t rows = image.height;
+  std::vector<Tap> columns = Taps(x0, x1, v.x, v.w, image.width);
+  for (Tap& c : columns) {  // as byte offsets into a row
+    c.first *= 3;
+    c.second *= 3;
+  }
+  const std::vector<Tap> rows = Taps(y0, y1, v.y, v.h, image.height);
   const size_t stride = static_cast<size_t>(image.width) * 3;
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
   for (int y = y0; y < y1; ++y) {
-    // The target row covers image rows [a, b), in units of 1/v.h of a row.
-    const int64_t a = (y - v.y) * rows;
-    const int64_t b = a + rows;
-    int64_t row0 = a / v.h;
-    int64_t row1 = (b - 1) / v.h;
-    int share0 = 256;  // row0's part of the target row, in 256ths
-    if (row1 != row0) {
-      if (rows >= v.h) {
-        row0 = row1 = (a + b) / 2 / v.h;  // shrunk: the row under the centre
-      } else {
-        share0 = static_cast<int>((((row0 + 1) * v.h - a) * 256 + rows / 2) / rows);
-      }
-    }
-    const uint8_t* p0 = &image.rgb[static_cast<size_t>(row0) * stride];
-    const uint8_t* p1 = &image.rgb[static_cast<size_t>(std::min(row1, rows - 1)) * stride];
+    const Tap& row = rows[y - y0];
+    const uint8_t* p0 = &image.rgb[static_cast<size_t>(row.first) * stride];
+    const uint8_t* p1 = &image.rgb[static_cast<size_t>(row.second) * stride];
+    const int down0 = row.share, down1 = 256 - row.share;
     auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
                                             static_cast<size_t>(y) * target->pitch);
-    if (share0 == 256) {
-      for (int x = x0; x < x1; ++x) {
-        const uint8_t* p = p0 + column[x - x0];
+    for (int x = x0; x < x1; ++x) {
+      const Tap& c = columns[x - x0];
+      if (c.share == 256 && row.share == 256) {
+        const uint8_t* p = p0 + c.first;
         out[x] = pack(p[0], p[1], p[2]);
+        continue;
       }
-    } else {
-      const int share1 = 256 - share0;
-      for (int x = x0; x < x1; ++x) {
-        const uint8_t* q0 = p0 + column[x - x0];
-        const uint8_t* q1 = p1 + column[x - x0];
-        out[x] = pack((q0[0] * share0 + q1[0] * share1 + 128) >> 8,
-                      (q0[1] * share0 + q1[1] * share1 + 128) >> 8,
-                      (q0[2] * share0 + q1[2] * share1 + 128) >> 8);
-      }
+      // Across within each of the two rows, then down between them, in
+      // 65536ths rounded once.
+      const int across0 = c.share, across1 = 256 - c.share;
+      auto channel = [&](int k) {
+        const int upper = p0[c.first + k] * across0 + p0[c.second + k] * across1;
+        const int lower = p1[c.first + k] * across0 + p1[c.second + k] * across1;
+        return (upper * down0 + lower * down1 + 32768) >> 16;
+      };
+      out[x] = pack(channel(0), channel(1), channel(2));
     }
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -339,11 +371,14 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  int scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect desk{0, 0, kPixelWidth, kPixelHeight};
-    if (SDL_GetDisplayUsableBounds(0, &desk) != 0) SDL_GetDisplayBounds(0, &desk);
-    scale = DefaultScale(desk.w, desk.h - kTitleBarAllowance);
+  int scale = std::max(options.scale, 1);
+  SDL_Rect desk{};
+  if (SDL_GetDisplayUsableBounds(0, &desk) == 0 || SDL_GetDisplayBounds(0, &desk) == 0) {
+    bool clamped = false;
+    scale = WindowScale(options.scale, desk.w, desk.h - kTitleBarAllowance, &clamped);
+    if (clamped)
+      std::cerr << "spinword: a window at --scale " << options.scale << " is larger than the "
+                << desk.w << " x " << desk.h << " desktop; it opens at --scale " << scale << "\n";
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -485,6 +520,9 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
       break;
     case SDL_KEYDOWN: {
       const uint16_t mod = e.key.keysym.mod;
+      // Ctrl+Q (the letter as the layout has it; not AltGr, which some
+      // layouts report as Ctrl with Alt) ends the program from any screen.
+      if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && e.key.keysym.sym == SDLK_q) throw RunEnded{0};
       textShift_ = (mod & KMOD_SHIFT) != 0;
       textAlt_ = (mod & KMOD_LALT) != 0;
       const KeyDownResult r = KeyFromKeyDown(e.key.keysym.scancode, mod);
@@ -557,6 +595,17 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
                 &e, static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)))) != 0;
     }
     if (got) HandleEvent(machine, e);
+  }
+}
+
+void WindowHost::WaitForKey(Machine& machine) {
+  const Keyboard& keyboard = machine.keyboard;
+  const uint64_t pressedBefore = keyboard.keysPressed;
+  try {
+    while (keyboard.keysPressed == pressedBefore && !keyboard.AnyPending())
+      WaitUntil(machine, Elapsed() + 60, true);
+  } catch (const RunEnded&) {
+    // The window was closed.
   }
 }
 

@@ -22,9 +22,10 @@ class AudioOutput;
 // The sentence shown when there is no display to open a window on.
 std::string NoDisplayMessage();
 
-// Where the 640 x 480 picture goes in a drawable area of the given size:
-// the largest whole multiple that fits, centred; a smaller area gets the
-// picture shrunk to fit at 4:3.
+// Where the 640 x 480 picture goes in a drawable area of the given size,
+// centred: the largest 4:3 picture the area holds (a fullscreen desktop, a
+// resized window), or a whole multiple of 640 x 480 that comes within a
+// sixteenth of it, whose pixels are then exact copies.
 struct Viewport {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Viewport&) const = default;
@@ -32,10 +33,13 @@ struct Viewport {
 Viewport FitScreen(int areaWidth, int areaHeight);
 
 // Draws the part of `image` that falls inside `region` into `viewport` of
-// `target`, a surface of 32-bit pixels with 8-bit channels. Across, each image
-// pixel covers its share of the viewport; down, a target row lying across two
-// image rows gets their blend by the share of each, so the 400 rows of the
-// text mode stretched to 4:3 stay even, and whole multiples stay sharp.
+// `target`, a surface of 32-bit pixels with 8-bit channels. Enlarged, each
+// target pixel takes the image pixels under it by the share of its area each
+// covers, as if the image were enlarged by a whole multiple and then reduced
+// smoothly: whole multiples stay exact copies, other sizes stay sharp with at
+// most one blended pixel at the edge between two image pixels, and the 400
+// rows of the text mode stretched to 4:3 stay even. Shrunk, each target
+// pixel takes the image pixel under its centre.
 void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* target,
                const SDL_Rect& region);
 
@@ -46,6 +50,11 @@ int DefaultScale(int desktopWidth, int desktopHeight);
 // How long the sound device stays open after the last sound has ended: the
 // device plays behind the clock, and the end of a sound must reach it.
 inline constexpr double kSoundTailSeconds = 0.25;
+
+// The scale a window opens at: the one asked for (0: the largest that fits
+// the desktop area), but never larger than fits. `clamped` tells whether a
+// scale asked for had to be made smaller.
+int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clamped);
 
 // The VGA cursor blink: 16 frames on, 16 off, at 70 frames a second.
 inline constexpr double kCursorBlinkSeconds = 16.0 / 70.0;
@@ -87,6 +96,10 @@ class WindowHost : public Host {
   void PlayTone(const ToneEvent& tone) override;
   void StopSound(double at) override;
   void Click(double at) override;
+
+  // Keeps the window showing the machine's screen until a key is pressed or
+  // the window is closed: for a program that has ended with a message.
+  void WaitForKey(Machine& machine);
 
   // How many pictures have been drawn into the window.
   uint64_t FramesDrawn() const { return framesDrawn_; }

@@ -1,0 +1,294 @@
+// The scripted-run contract, on the real program: its command-line errors and
+// their exit statuses, the --max-seconds guard, dumps that fail without
+// leaving files behind, and a replay that gives the same dumps byte for byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_faults.h"
+#include "scripted_run.h"
+
+namespace spin {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+struct Launch {
+  std::vector<std::string> args;
+  std::filesystem::path cwd = ".";
+  std::filesystem::path input = "/dev/null";  // standard input
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+  bool unprivileged = false;  // run as nobody, so that permission bits bite for root too
+};
+
+// Runs the program and waits for it.
+Outcome Spinword(const Launch& launch) {
+  TempDir capture;
+  const std::string outFile = (capture / "out").string(), errFile = (capture / "err").string();
+  std::vector<std::string> args{SPINWORD_BINARY};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(launch.input.c_str(), O_RDONLY);
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(launch.cwd.c_str()) != 0)
+      ::_exit(126);
+    rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (launch.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (launch.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  Outcome o;
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return o;
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  o.out = ReadBytes(outFile);
+  o.err = ReadBytes(errFile);
+  return o;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The files in a folder, hidden ones too.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ScriptedRun, BadCommandLinesAndKeyScriptsAreExitTwoWithThePlaceNamed) {
+  TempDir dir;
+  const std::filesystem::path d = dir.path();
+  ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_directory(d / "folder");
+  WriteBytes(d / "a-file", "");
+  const std::string longQuote = "N\n\n\"" + std::string(2'000'000, 'A') + "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string script;  // written to keys.txt when not empty
+    std::string message;
+  } cases[] = {
+      {"an unknown option", {"--frobnicate"}, "", "unknown option --frobnicate"},
+      {"an option with escapes", {"--\x1b[2J"}, "", "unknown option --\\x1B[2J"},
+      {"a clock past midnight", {"--headless", "--clock", "86400"}, "", "--clock takes seconds"},
+      {"a clock that is no number", {"--headless", "--clock", "noon"}, "", "--clock takes"},
+      {"an unknown phase", {"--headless", "--until", "Lunch"}, "", "no phase is called Lunch"},
+      {"no guard at all", {"--headless", "--max-seconds", "0"}, "", "--max-seconds takes"},
+      {"a guard past a day", {"--headless", "--max-seconds", "1e308"}, "", "at most 86400"},
+      {"a window option headless", {"--headless", "--scale", "2"}, "", "are for the window"},
+      {"an unknown key",
+       {"--headless", "--keys", "keys.txt"},
+       "N N\n\n<Bogus>\n",
+       "key script line 3, token <Bogus>: unknown key name"},
+      {"a wait of for ever",
+       {"--headless", "--keys", "keys.txt"},
+       "N\n<wait 1e308>\n",
+       "key script line 2, token <wait 1e308>: the wait needs"},
+      {"a terminal's escape in a script",
+       {"--headless", "--keys", "keys.txt"},
+       "\x1b]0;title\x07\n",
+       "line 1, token \\x1B]0;title\\x07: a key is one character"},
+      {"a character no key types",
+       {"--headless", "--keys", "keys.txt"},
+       "N \"CAF\xc3\xa9\"\n",
+       "line 1, token \xc3\xa9: no key types this character"},
+      {"a quote never closed",
+       {"--headless", "--keys", "keys.txt"},
+       longQuote,
+       "line 3, token \"" + std::string(39, 'A') + "...: a quoted text must end"},
+      {"a snapshot outside --out",
+       {"--headless", "--keys", "keys.txt"},
+       "N\n<snap ../x>\n",
+       "key script line 2, token <snap ../x>"},
+      {"a snapshot in a folder",
+       {"--headless", "--keys", "keys.txt"},
+       "<snap folder/x>\n",
+       "key script line 1, token <snap folder/x>"},
+      {"snapshots into a kernel folder",
+       {"--headless", "--keys", "keys.txt", "--out", "/proc"},
+       "N\n<snap shot>\n",
+       "key script line 2, token <snap shot>: cannot write in /proc"},
+      {"--out a file", {"--headless", "--out", "a-file"}, "", "--out: a-file is not a directory"},
+      {"a key script that is a folder",
+       {"--headless", "--keys", "folder"},
+       "",
+       "--keys: cannot read folder: it is a folder"},
+      {"a key script that is a FIFO",
+       {"--headless", "--keys", "fifo"},
+       "",
+       "--keys: cannot read fifo: it is not an ordinary file"},
+      {"a missing key script",
+       {"--headless", "--keys", "none.txt"},
+       "",
+       "--keys: cannot read none.txt: there is no such file"},
+      {"puzzles from a folder",
+       {"--import-puzzles", "folder", "--dir", "folder"},
+       "",
+       "--import-puzzles: cannot read folder: it is a folder"},
+      {"puzzles from a FIFO",
+       {"--import-puzzles", "fifo", "--dir", "folder"},
+       "",
+       "--import-puzzles: cannot read fifo: it is not an ordinary file"},
+      {"a screenshot into no folder",
+       {"--headless", "--screenshot", "none/s.png"},
+       "",
+       "--screenshot: cannot write in none: the folder does not exist"},
+      {"a screenshot onto a folder",
+       {"--headless", "--screenshot", "folder"},
+       "",
+       "--screenshot: cannot write folder: it is a folder"},
+      {"audio onto a folder",
+       {"--headless", "--audio", "folder"},
+       "",
+       "--audio: cannot write folder: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.script.empty()) WriteBytes(d / "keys.txt", c.script);
+    const std::vector<std::string> before = FilesIn(d);
+    Outcome o = Spinword({c.args, d});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+    EXPECT_LT(o.err.size(), 2000u);
+    EXPECT_EQ(o.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(FilesIn(d), before);  // nothing written
+  }
+}
+
+TEST(ScriptedRun, StandardInputThatIsAFolderIsNoKeyScript) {
+  TempDir dir;
+  Outcome o = Spinword({{"--headless", "--keys", "-"}, dir.path(), dir.path()});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(Has(o.err, "--keys: cannot read standard input: it is a folder")) << o.err;
+}
+
+TEST(ScriptedRun, SnapshotsIntoAFolderThatTakesNoFilesAreRefusedBeforeTheRun) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "shut");
+  std::filesystem::permissions(
+      dir / "shut", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                        std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  WriteBytes(dir / "keys.txt", "N\nN\n<snap menu>\n");
+  Launch launch{{"--headless", "--keys", "keys.txt", "--out", "shut"}, dir.path()};
+  launch.unprivileged = true;
+  Outcome o = Spinword(launch);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(Has(o.err, "key script line 3, token <snap menu>: cannot write in shut")) << o.err;
+  EXPECT_TRUE(FilesIn(dir / "shut").empty());
+}
+
+TEST(ScriptedRun, AMissingPuzzleFileEndsWithItsMessageAndStatusOne) {
+  TempDir dir;
+  WriteBytes(dir / "keys.txt", "N N 1 \"ANN\" <Enter>\n");
+  Outcome o =
+      Spinword({{"--headless", "--keys", "keys.txt", "--screen-text", "screen.txt"}, dir.path()});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "spinword: SPINWORD.DAT file not found to run this program.\n");
+  EXPECT_TRUE(Has(ReadBytes(dir / "screen.txt"), "\nSPINWORD.DAT file not found"));
+}
+
+TEST(ScriptedRun, MaxSecondsEndsTheRunWithStatusThreeAndItsDumps) {
+  TempDir dir;
+  WriteBytes(dir / "keys.txt", "<wait 100> N\n");
+  Outcome o = Spinword({{"--headless", "--keys", "keys.txt", "--max-seconds", "10", "--screen-text",
+                         "s.txt", "--screenshot", "s.png", "--audio", "s.wav", "--state", "s.json"},
+                        dir.path()});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_TRUE(Has(ReadBytes(dir / "s.txt"), "Do you want instructions (Y/N) ?"));
+  EXPECT_EQ(ReadBytes(dir / "s.png").substr(1, 3), "PNG");
+  EXPECT_TRUE(Has(ReadBytes(dir / "s.json"), "\"phase\": \"InstructionsPrompt\""));
+  // Ten seconds of sound, to the sample.
+  EXPECT_EQ(ReadBytes(dir / "s.wav").size(), 44u + 10 * 44100 * 2);
+}
+
+TEST(ScriptedRun, ADumpThatFailsLeavesNoFileBehind) {
+  // Files may grow to 1500 bytes: the screen text and the state fit, a
+  // screenshot and a second of sound do not. An older screenshot is left as
+  // it was.
+  TempDir dir;
+  WriteBytes(dir / "keys.txt", "<wait 1>\n");
+  WriteBytes(dir / "old.png", "an older picture");
+  Launch launch{{"--headless", "--keys", "keys.txt", "--screen-text", "s.txt", "--screenshot",
+                 "s.png", "--audio", "s.wav", "--state", "s.json"},
+                dir.path()};
+  launch.fileSizeLimit = 1500;
+  Outcome o = Spinword(launch);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(Has(o.err, "spinword: cannot write s.png: the file has reached the largest size"))
+      << o.err;
+  EXPECT_TRUE(Has(o.err, "spinword: cannot write s.wav")) << o.err;
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::vector<std::string>{"keys.txt", "old.png", "s.json", "s.txt"}));
+  launch.args[6] = "old.png";
+  o = Spinword(launch);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(ReadBytes(dir / "old.png") == "an older picture");
+}
+
+TEST(ScriptedRun, AReplayGivesTheSameDumpsByteForByte) {
+  // A game to its first turn: the title, the names, the set-up splash, the
+  // wheel's flourish with its clicks and the ding, the round's board; a
+  // snapshot on the way.
+  const std::string script =
+      "N N 2 \"ANN\" <Enter> \"BOB\" <Enter> <wait 1.5> <snap splash> <wait 10>\n";
+  std::vector<std::string> names = {"s.txt",          "s.png",          "s.wav",          "s.json",
+                                    "out/splash.txt", "out/splash.png", "out/splash.json"};
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    TempDir dir;
+    std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+    std::filesystem::create_directory(dir / "out");
+    WriteBytes(dir / "keys.txt", script);
+    Outcome o = Spinword({{"--headless", "--keys", "keys.txt", "--clock", "31415.92", "--out",
+                           "out", "--screen-text", "s.txt", "--screenshot", "s.png", "--audio",
+                           "s.wav", "--state", "s.json"},
+                          dir.path()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    std::vector<std::string> dumps;
+    for (const std::string& name : names) dumps.push_back(ReadBytes(dir / name));
+    if (run == 0) {
+      first = dumps;
+      // Worth comparing: the game screen, and sound in the WAV.
+      EXPECT_TRUE(Has(dumps[0], "Round  1")) << dumps[0];
+      EXPECT_TRUE(Has(dumps[3], "\"phase\": \"AwaitCommand\"")) << dumps[3];
+      EXPECT_TRUE(Has(dumps[4], "Setting up...")) << dumps[4];
+      EXPECT_NE(dumps[2].find_first_not_of('\0', 44), std::string::npos);
+      continue;
+    }
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(dumps[i] == first[i]) << names[i];
+  }
+}
+
+}  // namespace
+}  // namespace spin
