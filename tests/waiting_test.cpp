@@ -4,6 +4,7 @@
 
 #include "game/board.h"
 #include "game_table.h"
+#include "platform/render.h"
 #include "recording_host.h"
 
 namespace spin {
@@ -109,6 +110,38 @@ TEST(Screen, PrintingOrDrawingWhatIsThereChangesNothing) {
   p.con.ShowCursor(true);
   EXPECT_GT(changes([&] { p.con.Locate(5, 5); }), 0u);
   EXPECT_EQ(changes([&] { p.con.Locate(5, 5); }), 0u);
+}
+
+// The part of the picture a window draws again after a change.
+TEST(Screen, OnlyTheChangedAreaIsDrawnAgain) {
+  RecordedProgram rp;
+  Program& p = rp.p;
+  p.con.Color(14);
+  Screen before = p.machine.screen;
+  EXPECT_EQ(ChangedArea(p.machine.screen, before), std::nullopt);
+  auto within = [](const PixelArea& a, const PixelArea& b) {
+    return a.x0 >= b.x0 && a.y0 >= b.y0 && a.x1 <= b.x1 && a.y1 <= b.y1 && a.x0 < a.x1 &&
+           a.y0 < a.y1;
+  };
+  p.con.PrintAt(16, 66, " 14 ");  // the countdown: pixels of the cells of "14" (66-67)
+  std::optional<PixelArea> digits = ChangedArea(p.machine.screen, before);
+  ASSERT_TRUE(digits);
+  EXPECT_TRUE(within(*digits, PixelArea{8 * 66, 16 * 15, 8 * 68, 16 * 16}));
+  p.gfx.Pset(10, 470);
+  EXPECT_EQ(ChangedArea(p.machine.screen, before), (PixelArea{10, digits->y0, digits->x1, 471}));
+  before = p.machine.screen;
+  ApplyPaletteFrame(p, 2);  // a spin's frame changes every colour on the screen
+  EXPECT_EQ(ChangedArea(p.machine.screen, before), (PixelArea{0, 0, 640, 480}));
+
+  p.con.SetScreenMode(ScreenMode::Text);
+  p.con.ShowCursor(true);
+  p.con.Locate(2, 3);
+  before = p.machine.screen;
+  p.con.Locate(2, 5);  // the cursor moves: its old cell and its new one
+  EXPECT_EQ(ChangedArea(p.machine.screen, before), (PixelArea{16, 16, 40, 32}));
+  before = p.machine.screen;
+  p.con.Print("A");
+  EXPECT_EQ(ChangedArea(p.machine.screen, before), (PixelArea{32, 16, 48, 32}));
 }
 
 }  // namespace

@@ -6,11 +6,41 @@
 
 namespace spin {
 
+namespace {
+
+// The cells of the text mode that `area` touches, as a pixel area.
+PixelArea CellsOf(int row0, int col0, int row1, int col1) {
+  return PixelArea{(col0 - 1) * kCellWidth, (row0 - 1) * kCellHeight, col1 * kCellWidth,
+                   row1 * kCellHeight};
+}
+
+PixelArea Union(const PixelArea& a, const PixelArea& b) {
+  return PixelArea{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                   std::max(a.y1, b.y1)};
+}
+
+PixelArea CursorCell(const Screen& s) {
+  const int col = std::min(s.cursorCol, kColumns);
+  return CellsOf(s.cursorRow, col, s.cursorRow, col);
+}
+
+}  // namespace
+
+int PictureHeight(const Screen& s) {
+  return s.mode == ScreenMode::Text ? kTextRows * kCellHeight : kPixelHeight;
+}
+
 RgbImage RenderScreen(const Screen& s, bool cursorOn) {
   RgbImage img;
   img.width = kPixelWidth;
-  img.height = s.mode == ScreenMode::Text ? kTextRows * kCellHeight : kPixelHeight;
+  img.height = PictureHeight(s);
   img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
+  RenderArea(img, s, PixelArea{0, 0, img.width, img.height});
+  if (cursorOn && s.cursorVisible) PaintCursor(img, s, true);
+  return img;
+}
+
+void RenderArea(RgbImage& img, const Screen& s, const PixelArea& area) {
   uint8_t lut[16][3];
   for (int i = 0; i < 16; ++i) {
     PackedColor c = s.palette.colors[i];
@@ -25,12 +55,14 @@ RgbImage RenderScreen(const Screen& s, bool cursorOn) {
     p[2] = lut[attr][2];
   };
   if (s.mode == ScreenMode::Graphics) {
-    for (int y = 0; y < kPixelHeight; ++y)
-      for (int x = 0; x < kPixelWidth; ++x) put(x, y, s.Pixel(x, y) & 15);
-    return img;
+    for (int y = area.y0; y < area.y1; ++y)
+      for (int x = area.x0; x < area.x1; ++x) put(x, y, s.Pixel(x, y) & 15);
+    return;
   }
-  for (int row = 1; row <= kTextRows; ++row) {
-    for (int col = 1; col <= kColumns; ++col) {
+  for (int row = area.y0 / kCellHeight + 1; row <= (area.y1 + kCellHeight - 1) / kCellHeight;
+       ++row) {
+    for (int col = area.x0 / kCellWidth + 1; col <= (area.x1 + kCellWidth - 1) / kCellWidth;
+         ++col) {
       const TextCell& cell = s.Cell(row, col);
       const Glyph& g = kFont[cell.ch];
       for (int y = 0; y < kCellHeight; ++y) {
@@ -41,15 +73,38 @@ RgbImage RenderScreen(const Screen& s, bool cursorOn) {
       }
     }
   }
-  if (cursorOn && s.cursorVisible) PaintCursor(img, s, true);
-  return img;
 }
 
-bool LooksTheSame(const Screen& a, const Screen& b) {
-  if (a.mode != b.mode || a.palette != b.palette) return false;
-  if (a.mode == ScreenMode::Graphics) return a.pixels == b.pixels;
-  return a.cells == b.cells && a.cursorVisible == b.cursorVisible &&
-         (!a.cursorVisible || (a.cursorRow == b.cursorRow && a.cursorCol == b.cursorCol));
+std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before) {
+  const PixelArea whole{0, 0, kPixelWidth, PictureHeight(now)};
+  if (now.mode != before.mode || now.palette != before.palette) return whole;
+  std::optional<PixelArea> area;
+  auto add = [&](const PixelArea& a) { area = area ? Union(*area, a) : a; };
+  if (now.mode == ScreenMode::Graphics) {
+    if (now.pixels.size() != before.pixels.size()) return whole;
+    for (int y = 0; y < kPixelHeight; ++y) {
+      const uint8_t* a = &now.pixels[static_cast<size_t>(y) * kPixelWidth];
+      const uint8_t* b = &before.pixels[static_cast<size_t>(y) * kPixelWidth];
+      if (std::equal(a, a + kPixelWidth, b)) continue;
+      int x0 = 0, x1 = kPixelWidth;
+      while (a[x0] == b[x0]) ++x0;
+      while (a[x1 - 1] == b[x1 - 1]) --x1;
+      add(PixelArea{x0, y, x1, y + 1});
+    }
+    return area;
+  }
+  if (now.cells.size() != before.cells.size()) return whole;
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int col = 1; col <= kColumns; ++col)
+      if (!(now.Cell(row, col) == before.Cell(row, col))) add(CellsOf(row, col, row, col));
+  const bool cursorMoved =
+      now.cursorVisible != before.cursorVisible || now.cursorRow != before.cursorRow ||
+      std::min(now.cursorCol, kColumns) != std::min(before.cursorCol, kColumns);
+  if (cursorMoved && (now.cursorVisible || before.cursorVisible)) {
+    add(CursorCell(now));
+    add(CursorCell(before));
+  }
+  return area;
 }
 
 void PaintCursor(RgbImage& image, const Screen& screen, bool on) {

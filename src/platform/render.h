@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/machine.h"
@@ -14,14 +15,29 @@ struct RgbImage {
   std::vector<uint8_t> rgb;  // width * height * 3
 };
 
+// A rectangle of the picture's pixels, x0 <= x < x1 and y0 <= y < y1.
+struct PixelArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool operator==(const PixelArea&) const = default;
+};
+
+// The height of the picture of a screen: 400 in the text mode, 480 in the
+// graphics mode.
+int PictureHeight(const Screen& screen);
+
 // The text mode is 640 x 400 (8 x 16 cells), the graphics mode 640 x 480.
 // `cursorOn`: the blink phase in which the text cursor's underline shows.
 RgbImage RenderScreen(const Screen& screen, bool cursorOn);
 
-// Whether two screens show the same picture (the cursor's blink aside):
-// the mode, the palette, the cells or pixels, and in the text mode the
-// cursor's place and whether it is shown.
-bool LooksTheSame(const Screen& a, const Screen& b);
+// Where the picture of `now` differs from that of `before` (the cursor's
+// blink aside): nothing when they look the same, all of it when the mode or
+// the palette changed, otherwise the smallest rectangle around the changed
+// pixels or cells, and in the text mode the cursor's old and new cells.
+std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before);
+
+// Renders `area` of `screen` into an image RenderScreen made of a screen of
+// the same mode, without the cursor.
+void RenderArea(RgbImage& image, const Screen& screen, const PixelArea& area);
 
 // Draws the text cursor's underline into (on) or out of (off) an image that
 // RenderScreen made of `screen`: the blink changes nothing else.

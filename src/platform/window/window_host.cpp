@@ -232,16 +232,21 @@ bool Direct(const SDL_PixelFormat* f) {
          f->Bloss == 0;
 }
 
-// The window's pixels that hold the cursor's cell (with a pixel to spare on
-// every side for the blended ones), or an empty rectangle.
-SDL_Rect CursorRegion(const Screen& screen, const Viewport& v, int imageHeight) {
-  const int sx = (std::min(screen.cursorCol, kColumns) - 1) * kCellWidth;
-  const int sy = (screen.cursorRow - 1) * kCellHeight;
-  const int x0 = v.x + sx * v.w / kPixelWidth - 1;
-  const int x1 = v.x + ((sx + kCellWidth) * v.w + kPixelWidth - 1) / kPixelWidth + 1;
-  const int y0 = v.y + sy * v.h / imageHeight - 1;
-  const int y1 = v.y + ((sy + kCellHeight) * v.h + imageHeight - 1) / imageHeight + 1;
+// The window's pixels that show `area` of the picture (with a pixel to spare
+// on every side for the blended ones).
+SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight) {
+  const int x0 = v.x + area.x0 * v.w / kPixelWidth - 1;
+  const int x1 = v.x + (area.x1 * v.w + kPixelWidth - 1) / kPixelWidth + 1;
+  const int y0 = v.y + area.y0 * v.h / imageHeight - 1;
+  const int y1 = v.y + (area.y1 * v.h + imageHeight - 1) / imageHeight + 1;
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The picture's pixels of the cursor's cell.
+PixelArea CursorArea(const Screen& screen) {
+  const int x = (std::min(screen.cursorCol, kColumns) - 1) * kCellWidth;
+  const int y = (screen.cursorRow - 1) * kCellHeight;
+  return PixelArea{x, y, x + kCellWidth, y + kCellHeight};
 }
 
 // What one target pixel takes from the image along one axis: the image pixel
@@ -448,12 +453,14 @@ void WindowHost::ToggleFullscreen() {
   stale_ = true;
 }
 
-bool WindowHost::Draw(const Screen& screen, bool cursorOn, bool onlyCursor) {
+bool WindowHost::Draw(const Screen& screen, bool cursorOn, std::optional<PixelArea> area) {
   Sdl& sdl = *sdl_;
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
   if (!surface || surface->w <= 0 || surface->h <= 0) return false;
-  if (surface != sdl.shown || surface->w != sdl.shownWidth || surface->h != sdl.shownHeight)
-    onlyCursor = false;
+  const PixelArea whole{0, 0, kPixelWidth, PictureHeight(screen)};
+  if (surface != sdl.shown || surface->w != sdl.shownWidth || surface->h != sdl.shownHeight ||
+      image_.height != whole.y1)
+    area = whole;
   SDL_Surface* target = surface;
   if (!Direct(surface->format)) {
     if (!sdl.canvas || sdl.canvas->w != surface->w || sdl.canvas->h != surface->h)
@@ -462,18 +469,30 @@ bool WindowHost::Draw(const Screen& screen, bool cursorOn, bool onlyCursor) {
     if (!sdl.canvas) return false;
     target = sdl.canvas.get();
   }
-  if (onlyCursor) {
-    PaintCursor(image_, screen, cursorOn);
-  } else {
+  // Only what changed is drawn again: the countdown's digits, the hub's
+  // value, a printed letter; the cursor's cell always, for its blink.
+  const bool all = area && *area == whole;
+  if (all) {
     image_ = RenderScreen(screen, cursorOn);
+  } else {
+    if (area) RenderArea(image_, screen, *area);
+    if (screen.mode == ScreenMode::Text && screen.cursorVisible) {
+      PaintCursor(image_, screen, cursorOn);
+      const PixelArea cursor = CursorArea(screen);
+      area = area ? PixelArea{std::min(area->x0, cursor.x0), std::min(area->y0, cursor.y0),
+                              std::max(area->x1, cursor.x1), std::max(area->y1, cursor.y1)}
+                  : cursor;
+    }
   }
   // The text mode's 400 rows fill the same 4:3 picture as the graphics mode's 480.
   const Viewport v = FitScreen(surface->w, surface->h);
   SDL_Rect region{0, 0, surface->w, surface->h};
-  if (onlyCursor) {
-    region = CursorRegion(screen, v, image_.height);
-  } else {
+  if (all) {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  } else if (area) {
+    region = WindowRegion(*area, v, image_.height);
+  } else {
+    return true;
   }
   ScaleInto(image_, v, target, region);
   if (target != surface) {
@@ -481,8 +500,8 @@ bool WindowHost::Draw(const Screen& screen, bool cursorOn, bool onlyCursor) {
     SDL_BlitSurface(target, &region, surface, &to);
   }
   SDL_Rect clipped;
-  const SDL_Rect whole{0, 0, surface->w, surface->h};
-  if (SDL_IntersectRect(&region, &whole, &clipped))
+  const SDL_Rect window{0, 0, surface->w, surface->h};
+  if (SDL_IntersectRect(&region, &window, &clipped))
     SDL_UpdateWindowSurfaceRects(sdl.window.get(), &clipped, 1);
   sdl.shown = surface;
   sdl.shownWidth = surface->w;
@@ -494,15 +513,18 @@ void WindowHost::Present(const Machine& machine) {
   const Screen& screen = machine.screen;
   const bool cursorOn =
       screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
-  bool changed = !drawn_ || stale_ || screen.version != shownVersion_;
-  // A screen drawn over with what it showed (a message box cleared twice)
-  // needs no new picture.
-  if (changed && drawn_ && !stale_ && LooksTheSame(screen, shown_)) {
+  std::optional<PixelArea> area;
+  if (!drawn_ || stale_) {
+    area = PixelArea{0, 0, kPixelWidth, PictureHeight(screen)};
+  } else if (screen.version != shownVersion_) {
+    // Nothing, when the screen was drawn over with what it showed (a
+    // message box cleared twice).
+    area = ChangedArea(screen, shown_);
     shownVersion_ = screen.version;
-    changed = false;
   }
+  const bool changed = area.has_value();
   if (!changed && cursorOn == shownCursor_) return;
-  if (!Draw(screen, cursorOn, !changed)) return;
+  if (!Draw(screen, cursorOn, area)) return;
   drawn_ = true;
   stale_ = false;
   shownVersion_ = screen.version;

@@ -120,9 +120,10 @@ class WindowHost : public Host {
   void DrainEvents(Machine& machine);
   void HandleEvent(Machine& machine, const SDL_Event& event);
   void ToggleFullscreen();
-  // Draws the screen into the window: all of it, or when only the cursor
-  // blinked, just the cursor's cell. Returns false when nothing could be drawn.
-  bool Draw(const Screen& screen, bool cursorOn, bool onlyCursor);
+  // Draws `area` of the screen into the window, and the cursor's cell (for
+  // its blink); nothing for `area` draws only that. Returns false when nothing
+  // could be drawn.
+  bool Draw(const Screen& screen, bool cursorOn, std::optional<PixelArea> area);
 
   std::unique_ptr<Sdl> sdl_;
   ToneSynth synth_;
