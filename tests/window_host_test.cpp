@@ -747,7 +747,7 @@ TEST(SoundDevice, ClosedWhileNothingSoundsAndOpenAgainForTheNextTone) {
   ASSERT_TRUE(host->SoundOn());
   Machine machine;
   // Nothing has sounded: a wait past the device's tail closes it.
-  host->WaitUntil(machine, kSoundTailSeconds + 0.05, false);
+  host->WaitUntil(machine, host->Elapsed() + kSoundTailSeconds + 0.05, false);
   EXPECT_FALSE(host->SoundDeviceOpen());
   double now = host->Elapsed();
   host->PlayTone(ToneEvent{now, 1.0, 440});
