@@ -587,24 +587,25 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
   for (;;) {
     DrainEvents(machine);
     Present(machine);
-    if (wakeOnKey && keyboard.keysPressed != pressedBefore) return;
     const double now = Elapsed();
-    if (now >= until) return;
-    // Sleep until the deadline, the cursor's next blink or the moment the
-    // sound device can be closed, whichever comes first; an event wakes it.
-    double wake = until;
-    const Screen& screen = machine.screen;
-    if (screen.mode == ScreenMode::Text && screen.cursorVisible)
-      wake = std::min(wake, NextBlinkChange(now));
+    // The sound device closes as soon as nothing more can sound.
+    double quiet = kForever;
     if (audio_ && audio_->Running()) {
-      const double quiet = synth_.End() + kSoundTailSeconds;
+      quiet = synth_.End() + kSoundTailSeconds;
       if (now >= quiet) {
         audio_->Suspend();
         synth_.Forget(now);
-      } else {
-        wake = std::min(wake, quiet);
+        quiet = kForever;
       }
     }
+    if (wakeOnKey && keyboard.keysPressed != pressedBefore) return;
+    if (now >= until) return;
+    // Sleep until the deadline, the cursor's next blink or the moment the
+    // sound device can be closed, whichever comes first; an event wakes it.
+    double wake = std::min(until, quiet);
+    const Screen& screen = machine.screen;
+    if (screen.mode == ScreenMode::Text && screen.cursorVisible)
+      wake = std::min(wake, NextBlinkChange(now));
     SDL_Event e;
     bool got = false;
     if (wake == kForever) {
