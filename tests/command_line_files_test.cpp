@@ -1,17 +1,22 @@
-// The program as a shell starts it: with a standard stream closed.
+// The program as a shell starts it: with a standard stream closed, and with a
+// puzzle file that is there but cannot be reached.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "file_faults.h"
 #include "scripted_run.h"
+#include "shell/command_line.h"
 
 namespace spin {
 namespace {
 
+using testing::AsUnprivileged;
 using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::TempDir;
@@ -49,6 +54,35 @@ TEST(StandardStreams, AClosedStreamNeverBecomesTheDataFile) {
     Spinword(c.arguments);
     EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), records) << c.name;
   }
+}
+
+TEST(StartUp, APuzzleFileThatCannotBeReachedIsNamedNotMissing) {
+  TempDir dir, work;
+  std::filesystem::create_symlink("SPINWORD.DAT", dir / "SPINWORD.DAT");
+  const std::string err = (work / "err.txt").string();
+  EXPECT_EQ(Spinword("--headless --dir " + Quoted(dir.path()) + " 2> '" + err + "'"), 2);
+  EXPECT_EQ(ReadBytes(err),
+            "spinword: SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic "
+            "links.\n");
+
+  // A folder whose names can be read but whose files cannot be reached.
+  TempDir closed;
+  WriteBytes(closed / "SPINWORD.DAT", RecordBytes("A", "B"));
+  std::filesystem::permissions(closed.path(), std::filesystem::perms(0644));
+  std::ostringstream captured;
+  std::streambuf* const cerr = std::cerr.rdbuf(captured.rdbuf());
+  int status = 0;
+  {
+    AsUnprivileged user;
+    std::string args[] = {"spinword", "--headless", "--dir", closed.path().string()};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+    status = Main(4, argv);
+  }
+  std::cerr.rdbuf(cerr);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(captured.str().substr(0, captured.str().find('\n') + 1),
+            "spinword: --dir: the files in the directory " + closed.path().string() +
+                " cannot be reached (no permission)\n");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include "data/puzzle_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "data/puzzle_file.h"
@@ -15,7 +18,9 @@
 namespace spin {
 namespace {
 
+using testing::AsUnprivileged;
 using testing::FileSizeLimit;
+using testing::MakeSocket;
 using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::TempDir;
@@ -73,6 +78,52 @@ TEST(PuzzleText, ExportNeedsTheFile) {
   EXPECT_EQ(run.status, kToolFileFailure);
   EXPECT_NE(run.err.find("there is no SPINWORD.DAT"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+}
+
+// Export only reads: what keeps it from reading is named as it is.
+TEST(PuzzleText, ExportNamesWhatKeepsItFromTheFile) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    std::string message;
+  } cases[] = {
+      {"unreadable file",
+       [](const TempDir& d) {
+         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
+         std::filesystem::permissions(d / "SPINWORD.DAT", std::filesystem::perms::owner_write);
+       },
+       "spinword: SPINWORD.DAT cannot be read: permission to read it was refused.\n"},
+      {"folder without search permission",
+       [](const TempDir& d) {
+         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
+         std::filesystem::permissions(d.path(), std::filesystem::perms(0644));
+       },
+       "spinword: SPINWORD.DAT cannot be reached: a folder on its path may not be entered.\n"},
+      {"symbolic link loop",
+       [](const TempDir& d) {
+         std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT");
+       },
+       "spinword: SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic "
+       "links.\n"},
+      {"socket", [](const TempDir& d) { MakeSocket(d / "SPINWORD.DAT"); },
+       "spinword: SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file.\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    c.make(dir);
+    AsUnprivileged user;
+    ToolRun run = Export(dir.path());
+    EXPECT_EQ(run.status, kToolFileFailure) << c.name;
+    EXPECT_EQ(run.err, c.message) << c.name;
+  }
+
+  // A read-only file in a read-only folder is exported all the same.
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("A", "B"));
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0444));
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  AsUnprivileged user;
+  EXPECT_EQ(Export(dir.path()).out, "A\tB\n");
 }
 
 TEST(PuzzleText, ExportThenImportIntoAnEmptyFolderGivesTheSameFile) {
@@ -177,6 +228,68 @@ TEST(PuzzleText, AnImportStoppedByAFullDiskWritesNothing) {
   ToolRun run = Import("A\tONE\nA\tTWO\nA\tTHREE\n", dir.path());
   EXPECT_EQ(run.status, kToolFileFailure);
   EXPECT_NE(run.err.find("nothing was imported"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
+}
+
+// The names in a folder, to see that an import leaves nothing behind.
+std::set<std::string> Names(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0640));
+  struct stat old {};
+  ASSERT_EQ(::stat((dir / "SPINWORD.DAT").c_str(), &old), 0);
+  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, kToolDone);
+  struct stat now {};
+  ASSERT_EQ(::stat((dir / "SPINWORD.DAT").c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);  // a new file, renamed over the old one
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before + RecordBytes("NEW", "ONE"));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+
+  // Through a symbolic link the link stays and the file it leads to is replaced.
+  TempDir linked;
+  std::filesystem::create_symlink(dir / "SPINWORD.DAT", linked / "SPINWORD.DAT");
+  ASSERT_EQ(Import("NEW\tTWO\n", linked.path()).status, kToolDone);
+  EXPECT_TRUE(std::filesystem::is_symlink(linked / "SPINWORD.DAT"));
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
+            before + RecordBytes("NEW", "ONE") + RecordBytes("NEW", "TWO"));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+
+  // A failed import leaves no new file behind either.
+  FileSizeLimit limit(150);
+  EXPECT_EQ(Import("NEW\tTHREE\n", dir.path()).status, kToolFileFailure);
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+}
+
+TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  {
+    PuzzleFile editor;
+    ASSERT_EQ(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+    ToolRun run = Import("NEW\tONE\n", dir.path());
+    EXPECT_EQ(run.status, kToolFileFailure);
+    EXPECT_EQ(run.err,
+              "spinword: SPINWORD.DAT is in use: another SPINWORD is editing it or importing into "
+              "it. Nothing was imported.\n");
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
+  }
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0444));
+  AsUnprivileged user;
+  ToolRun run = Import("NEW\tONE\n", dir.path());
+  EXPECT_EQ(run.status, kToolFileFailure);
+  EXPECT_NE(run.err.find("SPINWORD.DAT is read-only: nothing can be imported into it."),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,6 +57,25 @@ struct ScriptedRun {
   }
   std::string Phase() const { return host->CurrentPhase(); }
 };
+
+// Runs `script` from program start; `atSnap` is called at each <snap NAME>,
+// after the screen is kept, so that a test can change the world mid-run.
+inline ScriptedRun RunScript(const std::string& script, const std::filesystem::path& dir,
+                             std::function<void(const std::string&)> atSnap) {
+  auto parsed = ParseKeyScript(script);
+  EXPECT_TRUE(std::holds_alternative<KeyScript>(parsed)) << "bad key script: " << script;
+  ScriptedRun run;
+  run.host =
+      std::make_unique<HeadlessHost>(std::get<KeyScript>(std::move(parsed)), 43200.0, 7200.0);
+  run.program = std::make_unique<Program>(*run.host, dir);
+  ScriptedRun* self = &run;
+  run.host->OnSnap([self, atSnap](const std::string& name) {
+    self->snaps[name] = self->Screen();
+    if (atSnap) atSnap(name);
+  });
+  run.status = Run(*run.program);
+  return run;
+}
 
 inline ScriptedRun RunScript(const std::string& script, const std::filesystem::path& dir,
                              std::optional<spin::Phase> until = std::nullopt,

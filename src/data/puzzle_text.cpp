@@ -1,5 +1,8 @@
 #include "data/puzzle_text.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -80,13 +83,13 @@ PuzzleLine ParsePuzzleLine(std::string_view line) {
 
 int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   const std::filesystem::path path = dir / "SPINWORD.DAT";
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 && errno == ENOENT) {
     err << "spinword: there is no SPINWORD.DAT in " << dir.string() << "\n";
     return kToolFileFailure;
   }
   PuzzleFile file;
-  if (std::string error = file.Open(path); !error.empty()) {
+  if (std::string error = file.Open(path, PuzzleFileUse::Export); !error.empty()) {
     err << "spinword: " << error << "\n";
     return kToolFileFailure;
   }
@@ -161,13 +164,17 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
   }
 
   PuzzleFile file;
-  if (std::string error = file.Open(dir / "SPINWORD.DAT"); !error.empty()) {
-    err << "spinword: " << error << "\n";
+  if (std::string error = file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import); !error.empty()) {
+    err << "spinword: " << error << " Nothing was imported.\n";
     return kToolFileFailure;
   }
   const int32_t count = file.CountPuzzles();
+  std::vector<PuzzleRecord> records;
   std::map<std::string, int32_t> stored;  // puzzle field, its first record
-  for (int32_t n = 1; n <= count; ++n) stored.emplace(std::string(file.ReadPuzzle(n).Puzzle()), n);
+  for (int32_t n = 1; n <= count; ++n) {
+    records.push_back(file.ReadPuzzle(n));
+    stored.emplace(std::string(records.back().Puzzle()), n);
+  }
   if (std::string error = file.TakeReadError(); !error.empty()) {
     err << "spinword: SPINWORD.DAT could not be read: " << error << "\n";
     return kToolFileFailure;
@@ -189,13 +196,16 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
         << " more would pass the most it can hold, 32767; nothing was imported\n";
     return kToolRefused;
   }
-  if (std::string error = file.AppendPuzzles(count, added); !error.empty()) {
-    err << "spinword: nothing was imported: " << error << "\n";
-    return kToolFileFailure;
+  records.insert(records.end(), added.begin(), added.end());
+  if (!added.empty()) {
+    if (std::string error = file.Replace(records); !error.empty()) {
+      err << "spinword: nothing was imported: " << error << "\n";
+      return kToolFileFailure;
+    }
   }
   out << "Imported " << Plural(added.size(), "puzzle") << " into SPINWORD.DAT";
   if (skipped) out << " (" << skipped << " already there)";
-  out << "; it now holds " << file.CountPuzzles() << ".\n";
+  out << "; it now holds " << records.size() << ".\n";
   return kToolDone;
 }
 

@@ -17,8 +17,9 @@ namespace spin {
 
 // Exit statuses of the two tools.
 inline constexpr int kToolDone = 0;
-inline constexpr int kToolRefused = 1;      // bad lines, or records the text form cannot hold
-inline constexpr int kToolFileFailure = 2;  // a file could not be opened, read or written
+inline constexpr int kToolRefused = 1;  // bad lines, or records the text form cannot hold
+inline constexpr int kToolFileFailure =
+    2;  // a file could not be opened, read or written, or is in use
 
 // Writes every puzzle of DIR/SPINWORD.DAT to `out`, one line each: the
 // category and the puzzle with their trailing blanks removed. A record the
@@ -27,14 +28,17 @@ inline constexpr int kToolFileFailure = 2;  // a file could not be opened, read 
 // and the status is then kToolRefused.
 int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
-// Appends the puzzles of `file` to DIR/SPINWORD.DAT, which is created if
+// Adds the puzzles of `file` to DIR/SPINWORD.DAT, which is created if
 // missing. Each line gets the add screen's checks: a category of 1 to 20
 // characters and a puzzle of 1 to 40, letters folded to capitals, the
 // puzzle compared with blanks filled to 40 against the file and the lines
 // before it. The whole text is checked first: if any line is bad, nothing is
 // written and every bad line is named on `err` with its number and reason
 // (kToolRefused). A puzzle already in the file is skipped and reported on
-// `out`; it is no error.
+// `out`; it is no error. The new file replaces the old one whole, so an
+// import that fails or is killed leaves the old file as it was. The import
+// holds the file's lock while it runs: if the editor or another import has
+// it, the import changes nothing and says the file is in use.
 int ImportPuzzles(const std::filesystem::path& file, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
 

@@ -2,6 +2,9 @@
 // puzzle-file tools.
 #include "shell/command_line.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/file_reasons.h"
 #include "data/puzzle_text.h"
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_host.h"
@@ -142,6 +146,10 @@ std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   if (!std::filesystem::is_directory(status)) return dir.string() + " is not a directory";
   std::filesystem::directory_iterator probe(dir, ec);
   if (ec) return "the directory " + dir.string() + " cannot be read";
+  // Read but not searched: the names show, the files behind them cannot be
+  // reached.
+  if (::faccessat(AT_FDCWD, dir.c_str(), X_OK, AT_EACCESS) != 0)
+    return "the files in the directory " + dir.string() + " cannot be reached (no permission)";
   return std::nullopt;
 }
 
@@ -225,6 +233,12 @@ int Main(int argc, char** argv) {
   }
   if (o.exportPuzzles) return ExportPuzzles(dir, std::cout, std::cerr);
   if (o.importFile) return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
+  // A puzzle file that is there but cannot be reached would otherwise pass
+  // for a missing one when a game starts.
+  if (std::string problem = UnreachableFileSentence(dir / "SPINWORD.DAT"); !problem.empty()) {
+    std::cerr << "spinword: " << problem << "\n";
+    return 2;
+  }
   if (o.headless) return RunHeadless(o, dir);
   return RunWindow(dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
 }
