@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with the address and undefined-behaviour
-# sanitizers, and runs every test.
+# sanitizers, runs every test, then runs each fuzzer for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev xvfb xauth
+ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev xvfb xauth clang-14 libclang-rt-14-dev
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -16,3 +16,7 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 else
   ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 fi
+
+# The fuzzers, briefly: the puzzle file under the editor's changes, the text
+# form and the key script parser, 15 seconds each.
+scripts/fuzz.sh 15
