@@ -290,6 +290,9 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
   const std::string before = RecordBytes("OLD", "PUZZLE");
   WriteBytes(dir / "SPINWORD.DAT", before);
   std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0640));
+  // What a killed import leaves goes with the next one; other files stay.
+  WriteBytes(dir / ".SPINWORD.DAT.0123abcd", RecordBytes("HALF", "DONE"));
+  WriteBytes(dir / ".SPINWORD.DAT.notes", "mine");
   struct stat old {};
   ASSERT_EQ(::stat((dir / "SPINWORD.DAT").c_str(), &old), 0);
   ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, kToolDone);
@@ -298,7 +301,8 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
   EXPECT_NE(now.st_ino, old.st_ino);  // a new file, renamed over the old one
   EXPECT_EQ(now.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before + RecordBytes("NEW", "ONE"));
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"SPINWORD.DAT", ".SPINWORD.DAT.notes"}));
+  std::filesystem::remove(dir / ".SPINWORD.DAT.notes");
 
   // Through a symbolic link the link stays and the file it leads to is replaced.
   TempDir linked;

@@ -72,6 +72,20 @@ std::vector<char> RecordBytes(std::span<const PuzzleRecord> records) {
   return bytes;
 }
 
+// The name of a new file beside `name`: a dot, the name, a dot and eight
+// hexadecimal digits.
+std::string NewFileName(const std::string& name, uint32_t number) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(number));
+  return "." + name + "." + suffix;
+}
+
+bool IsNewFileName(const std::string& file, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  return file.size() == prefix.size() + 8 && file.starts_with(prefix) &&
+         file.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
 // A new file beside the puzzle file, removed again unless it is kept.
 class NewFile {
  public:
@@ -86,9 +100,7 @@ class NewFile {
   int Create(const std::filesystem::path& folder, const std::string& name) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-      const std::filesystem::path path = folder / ("." + name + "." + suffix);
+      const std::filesystem::path path = folder / NewFileName(name, random());
       fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       if (fd_ >= 0) {
         path_ = path;
@@ -406,8 +418,17 @@ std::string PuzzleFile::AppendPuzzles(int32_t count, std::span<const PuzzleRecor
 std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
   if (!importing_) return FailureReason(EBADF);
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
+  const std::string name = path_.filename().string();
+  if (fd_ >= 0) {
+    // With the lock held no other import is under way here: a new file of
+    // that form was left by an import that was killed.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      if (IsNewFileName(entry.path().filename().string(), name))
+        std::filesystem::remove(entry.path(), ec);
+  }
   NewFile file;
-  if (int e = file.Create(folder, path_.filename().string()); e != 0) return FailureReason(e);
+  if (int e = file.Create(folder, name); e != 0) return FailureReason(e);
   if (fd_ >= 0) {
     // The new file takes the old one's permissions and, where allowed, owner.
     (void)::fchmod(file.fd(), mode_ & 07777);
