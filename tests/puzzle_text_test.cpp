@@ -238,6 +238,23 @@ TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
   EXPECT_FALSE(std::filesystem::exists(empty / "SPINWORD.DAT"));
 }
 
+TEST(PuzzleText, AnImportTextThatCannotBeReadIsNamed) {
+  TempDir dir;
+  const struct {
+    std::filesystem::path text;
+    std::string message;
+  } cases[] = {
+      {dir / "missing.txt", "spinword: there is no file " + (dir / "missing.txt").string() + "\n"},
+      {dir.path(), "spinword: " + dir.path().string() + " is a folder, not a file\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(ImportPuzzles(c.text, dir.path(), out, err), kToolFileFailure);
+    EXPECT_EQ(err.str(), c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+}
+
 TEST(PuzzleText, PuzzlesAlreadyInTheFileAreSkippedRepeatsInTheTextKept) {
   TempDir dir;
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN"));

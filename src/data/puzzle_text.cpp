@@ -169,11 +169,12 @@ LineRecord ReadLine(std::string_view line) {
   return result;
 }
 
-// The whole of a file as bytes, or why it cannot be read.
+// The whole of a file as bytes, or why it cannot be read (naming it).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& reason) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    reason = OpenFailureReason(file, errno, false);
+    reason = errno == ENOENT ? "there is no file " + file.string()
+                             : OpenFailureReason(file, errno, false);
     return std::nullopt;
   }
   std::string text;
@@ -182,8 +183,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
     const ssize_t got = ::read(fd, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      reason = errno == EISDIR ? file.filename().string() + " is a folder, not a file"
-                               : FailureReason(errno);
+      reason = errno == EISDIR ? file.string() + " is a folder, not a file"
+                               : file.string() + " could not be read: " + FailureReason(errno);
       ::close(fd);
       return std::nullopt;
     }
@@ -272,7 +273,7 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
   std::string reason;
   const std::optional<std::string> text = ReadWholeFile(textFile, reason);
   if (!text) {
-    err << "spinword: cannot read " << textFile.string() << ": " << reason << "\n";
+    err << "spinword: " << reason << "\n";
     return kToolFileFailure;
   }
 
