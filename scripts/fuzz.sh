@@ -10,9 +10,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 targets=(puzzle_file puzzle_text key_script)
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSPINWORD_FUZZ=ON -DSPINWORD_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+mkdir -p build-fuzz
+if ! { cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSPINWORD_FUZZ=ON -DSPINWORD_TESTS=OFF &&
+  cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"; } >build-fuzz/build.log 2>&1; then
+  tail -40 build-fuzz/build.log
+  exit 1
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
