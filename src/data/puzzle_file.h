@@ -69,11 +69,12 @@ enum class PuzzleFileUse {
 // The open puzzle file. Every change is written straight to the file and
 // synced to the disk before the call returns, and a change that fails is
 // undone. A record is written whole or not at all, and an import replaces
-// the whole file at once, so after a crash the file holds whole records,
-// each as it was or as it was meant to be, with one exception: a deletion
-// writes the last record into the freed slot and then cuts the file, and a
-// crash between the two leaves the last puzzle in the file twice, in the
-// freed slot and at the end.
+// the whole file at once, so if the program crashes or is killed the file
+// holds whole records, each as it was or as it was meant to be, with one
+// exception: a deletion writes the last record into the freed slot and then
+// cuts the file, and a crash between the two leaves the last puzzle in the
+// file twice, in the freed slot and at the end. (A power failure during a
+// record's write may still tear that one record; an import is safe from it.)
 //
 // Operations that can fail return "" when they succeed, otherwise the reason
 // in plain words ("the disk is full"), ready to be shown on the screen.
