@@ -27,19 +27,28 @@ using spin::PuzzleFile;
 using spin::PuzzleFileUse;
 using spin::PuzzleRecord;
 
-// One folder for the whole run, in memory where the machine has it.
-const fs::path& WorkFolder() {
-  static const fs::path folder = [] {
+// A folder of its own for one input, in memory where the machine has it;
+// removed with the object (an input that breaks a check leaves it behind).
+class WorkFolder {
+ public:
+  WorkFolder() {
     std::string pattern =
         (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
         "spinword-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
-    const fs::path made = pattern;
-    std::atexit([] { fs::remove_all(WorkFolder()); });
-    return made;
-  }();
-  return folder;
-}
+    path_ = pattern;
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  fs::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
 
 std::string Read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -84,9 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string typed = take(static_cast<uint8_t>(head[2]) % 61);
   const std::string bytes(input);
 
-  const fs::path dir = WorkFolder() / "dir", empty = WorkFolder() / "empty";
-  fs::remove_all(dir);
-  fs::remove_all(empty);
+  const WorkFolder work;
+  const fs::path dir = work / "dir", empty = work / "empty";
   fs::create_directories(dir);
   fs::create_directories(empty);
   Write(dir / "SPINWORD.DAT", bytes);
@@ -132,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Export, then import into an empty folder: the same records.
   std::ostringstream text, out, err;
   Require(spin::ExportPuzzles(dir, text, err) == spin::kToolDone, "every file exports");
-  Write(WorkFolder() / "puzzles.txt", text.str());
-  Require(spin::ImportPuzzles(WorkFolder() / "puzzles.txt", empty, out, err) == spin::kToolDone,
+  Write(work / "puzzles.txt", text.str());
+  Require(spin::ImportPuzzles(work / "puzzles.txt", empty, out, err) == spin::kToolDone,
           "every export imports");
   const int32_t records = static_cast<int32_t>(spin::CountForLength(after.size()));
   std::string whole;
