@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds twice with warnings as errors and runs
 # every test in each build: once with the address and undefined-behaviour
-# sanitizers, once optimised as played, with the benchmarks compiled.
+# sanitizers, once optimised as played, with the benchmarks compiled; then runs
+# each fuzzer for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth
+ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
   -DSPINWORD_WERROR=ON
 build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \
@@ -24,3 +25,7 @@ run_tests() {
 }
 run_tests build-test
 run_tests build-release
+
+# The fuzzers, briefly: the puzzle file under the editor's changes, the text
+# form and the key script parser, 15 seconds each.
+scripts/fuzz.sh 15

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "data/puzzle_text.h"
 #include "file_faults.h"
 #include "scripted_run.h"
 
@@ -24,6 +27,13 @@ using testing::WriteBytes;
 // "N" to the instructions, "Y" to the editor question, then `keys`.
 ScriptedRun Editor(const std::string& keys, const TempDir& dir) {
   return RunScript("N Y " + keys, dir.path());
+}
+
+// Row r (1-based) of a screen's text.
+std::string Line(const std::string& screen, int r) {
+  size_t start = 0;
+  for (int i = 1; i < r; ++i) start = screen.find('\n', start) + 1;
+  return screen.substr(start, screen.find('\n', start) - start);
 }
 
 // `text` starting at `column` of a screen row.
@@ -648,6 +658,97 @@ TEST(EditorFaults, AFileTheEditorCannotOpenIsReportedAtTheStart) {
     EXPECT_EQ(run.Row(12),
               "SPINWORD.DAT holds 32768 puzzles, more than the 32767 SPINWORD can use.");
     EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32768} * 60);
+  }
+}
+
+TEST(EditorFaults, OnlyOneWriterHasTheFile) {
+  TempDir dir, text;
+  WriteNumbered(dir, 3);
+  WriteBytes(text / "new.txt", "NEW\tONE\n");
+  // While the editor runs, a second editor and an import are kept out; a
+  // game needs no lock.
+  std::string second, import, game;
+  auto first = RunScript(
+      "N Y <snap busy> 1 \"ADDED\" <Enter> \"HERE\" <Enter>", dir.path(), [&](const std::string&) {
+        auto run = Editor("", dir);
+        second = run.Row(10) + "\n" + run.Row(12);
+        std::ostringstream out, err;
+        EXPECT_EQ(ImportPuzzles(text / "new.txt", dir.path(), out, err), kToolFileFailure);
+        import = err.str();
+        game = RunScript("N N 1 \"ANN\" <Enter>", dir.path(), Phase::RoundSetup).Phase();
+      });
+  EXPECT_EQ(second,
+            At(5, "The puzzle editor cannot start.") +
+                "\nSPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.");
+  EXPECT_NE(import.find("SPINWORD.DAT is in use"), std::string::npos) << import;
+  EXPECT_EQ(game, "RoundSetup");
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), NumberedRecords(3) + RecordBytes("ADDED", "HERE"));
+
+  // Play SPINWORD leaves the editor and gives the file up.
+  std::string afterPlay;
+  RunScript("N Y 3 <snap playing>", dir.path(), [&](const std::string&) {
+    std::ostringstream out, err;
+    EXPECT_EQ(ImportPuzzles(text / "new.txt", dir.path(), out, err), kToolDone) << err.str();
+  });
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
+            NumberedRecords(3) + RecordBytes("ADDED", "HERE") + RecordBytes("NEW", "ONE"));
+}
+
+// A file replaced or changed in length by a program that ignores the lock:
+// the editor says so, writes nothing, and takes the file up as it is now.
+TEST(EditorFaults, AFileChangedUnderTheEditorIsNotWrittenBlind) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> change;
+    std::string reason, after;  // the file the change leaves
+    int count;
+  } cases[] = {
+      {"backup restored",
+       [](const TempDir& d) {
+         WriteBytes(d / "backup", NumberedRecords(5));
+         std::filesystem::rename(d / "backup", d / "SPINWORD.DAT");
+       },
+       "Another program replaced SPINWORD.DAT under the editor.", NumberedRecords(5), 5},
+      {"appended", [](const TempDir& d) { WriteBytes(d / "SPINWORD.DAT", NumberedRecords(4)); },
+       "Another program changed the length of SPINWORD.DAT under the editor.", NumberedRecords(4),
+       4},
+  };
+  for (const auto& c : cases) {
+    const struct {
+      std::string keys, what;
+      Phase next;
+    } screens[] = {
+        {"1 \"NEW\" <Enter> <snap change> \"PUZZLE\" <Enter>",
+         "The puzzle was not added to SPINWORD.DAT", Phase::EditorMainMenu},
+        {"2 2 2 <Enter> <snap change> 4", "The puzzle was not saved to SPINWORD.DAT",
+         Phase::EditMenu},
+        {"2 4 2 <Enter> <snap change> Y <Enter>", "The puzzle was not deleted from SPINWORD.DAT",
+         Phase::EditMenu},
+    };
+    for (const auto& screen : screens) {
+      TempDir dir;
+      WriteNumbered(dir, 3);
+      // Back at the menu the editor counts the file as it is and works on it.
+      const std::string add = "1 \"MORE\" <Enter> \"ANOTHER\" <Enter>";
+      auto run = RunScript("N Y " + screen.keys + " <snap failed> X <snap menu> " +
+                               (screen.next == Phase::EditMenu ? "5 " : "") + add,
+                           dir.path(), [&](const std::string& name) {
+                             if (name == "change") c.change(dir);
+                           });
+      const std::string failed = run.snaps["failed"];
+      auto row = [&](int r) { return Line(failed, r); };
+      EXPECT_EQ(row(10), At(5, screen.what + ":")) << c.name << ": " << screen.keys;
+      EXPECT_EQ(row(12), At(5, c.reason)) << c.name;
+      EXPECT_EQ(row(14), At(5, "Nothing has been changed."));
+      EXPECT_EQ(row(16), At(5, "The editor has read SPINWORD.DAT again: it holds " +
+                                   std::to_string(c.count) + " puzzles."))
+          << c.name;
+      EXPECT_EQ(Line(run.snaps["menu"], 5),
+                At(32, "There Are  " + std::to_string(c.count) + "  Puzzles."))
+          << c.name << ": " << screen.keys;
+      EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.after + RecordBytes("MORE", "ANOTHER"))
+          << c.name << ": " << screen.keys;
+    }
   }
 }
 

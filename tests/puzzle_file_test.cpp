@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "data/champions.h"
 #include "file_faults.h"
@@ -17,6 +19,7 @@ namespace {
 
 using testing::AsUnprivileged;
 using testing::FileSizeLimit;
+using testing::MakeSocket;
 using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::TempDir;
@@ -245,10 +248,140 @@ TEST(PuzzleFileFaults, AWriteStoppedByAFullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(file.CountPuzzles(), 1);
 }
 
+// What keeps the game or the editor from the file, named as it is.
+TEST(PuzzleFileFaults, OpenNamesWhatKeepsItFromTheFile) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    std::string message;
+  } cases[] = {
+      {"unreadable file",
+       [](const TempDir& d) {
+         WriteBytes(d / "SPINWORD.DAT", NumberedRecords(1));
+         std::filesystem::permissions(d / "SPINWORD.DAT", std::filesystem::perms(0));
+       },
+       "SPINWORD.DAT cannot be read: permission to read it was refused."},
+      {"folder without search permission",
+       [](const TempDir& d) {
+         WriteBytes(d / "SPINWORD.DAT", NumberedRecords(1));
+         std::filesystem::permissions(d.path(), std::filesystem::perms(0644));
+       },
+       "SPINWORD.DAT cannot be reached: a folder on its path may not be entered."},
+      {"symbolic link loop",
+       [](const TempDir& d) {
+         std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT");
+       },
+       "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links."},
+      {"socket", [](const TempDir& d) { MakeSocket(d / "SPINWORD.DAT"); },
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file."},
+      {"named pipe",
+       [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "SPINWORD.DAT").c_str(), 0666), 0); },
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a named pipe, not a file."},
+  };
+  for (const auto& c : cases) {
+    for (PuzzleFileUse use : {PuzzleFileUse::Play, PuzzleFileUse::Edit}) {
+      TempDir dir;
+      c.make(dir);
+      AsUnprivileged user;
+      PuzzleFile file;
+      EXPECT_EQ(file.Open(dir / "SPINWORD.DAT", use), c.message) << c.name;
+      EXPECT_FALSE(file.IsOpen());
+    }
+  }
+}
+
+TEST(PuzzleFileFaults, AFileThatCannotBeReachedIsToldFromAMissingOne) {
+  TempDir dir;
+  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "");
+  std::filesystem::create_symlink("elsewhere", dir / "SPINWORD.DAT");  // leads nowhere: missing
+  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "");
+  std::filesystem::remove(dir / "SPINWORD.DAT");
+  std::filesystem::create_symlink("SPINWORD.DAT", dir / "SPINWORD.DAT");
+  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"),
+            "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links.");
+  TempDir closed;
+  WriteBytes(closed / "SPINWORD.DAT", "");
+  std::filesystem::permissions(closed.path(), std::filesystem::perms(0600));
+  AsUnprivileged user;
+  EXPECT_EQ(UnreachableFileSentence(closed / "SPINWORD.DAT"),
+            "SPINWORD.DAT cannot be reached: a folder on its path may not be entered.");
+}
+
 TEST(PuzzleFileFaults, ReasonsAreInPlainWords) {
   EXPECT_EQ(FailureReason(ENOSPC), "the disk is full");
   EXPECT_EQ(FailureReason(EROFS), "the disk is read-only");
   EXPECT_EQ(FailureReason(EACCES), "permission to write there was refused");
+}
+
+// --- One writer at a time ---
+
+TEST(PuzzleFileLock, TheEditorKeepsOtherWritersOutButNotTheGame) {
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(3));
+  const std::string inUse =
+      "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+  PuzzleFile editor;
+  ASSERT_EQ(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+  for (PuzzleFileUse writer : {PuzzleFileUse::Edit, PuzzleFileUse::Import}) {
+    PuzzleFile second;
+    EXPECT_EQ(second.Open(dir / "SPINWORD.DAT", writer), inUse);
+    EXPECT_FALSE(second.IsOpen());
+  }
+  // Readers take no lock: a game or an export starts while the editor runs.
+  for (PuzzleFileUse reader : {PuzzleFileUse::Play, PuzzleFileUse::Export}) {
+    PuzzleFile game;
+    ASSERT_EQ(game.Open(dir / "SPINWORD.DAT", reader), "");
+    EXPECT_EQ(game.CountPuzzles(), 3);
+  }
+  editor.Close();  // leaving the editor gives the lock up
+  PuzzleFile next;
+  EXPECT_EQ(next.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+}
+
+// A program that ignores the lock may still replace the file or change its
+// length under the editor; the editor's next change then says so and writes
+// nothing.
+TEST(PuzzleFileLock, ChangesMadeElsewhereAreNotWrittenOver) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> change;
+    std::string reason;
+  } cases[] = {
+      {"replaced",
+       [](const TempDir& d) {
+         WriteBytes(d / "restored", NumberedRecords(5));
+         std::filesystem::rename(d / "restored", d / "SPINWORD.DAT");
+       },
+       "another program replaced SPINWORD.DAT under the editor"},
+      {"removed", [](const TempDir& d) { std::filesystem::remove(d / "SPINWORD.DAT"); },
+       "another program removed SPINWORD.DAT under the editor"},
+      {"lengthened",
+       [](const TempDir& d) {
+         std::ofstream(d / "SPINWORD.DAT", std::ios::binary | std::ios::app)
+             << RecordBytes("NEW", "ONE");
+       },
+       "another program changed the length of SPINWORD.DAT under the editor"},
+      {"shortened", [](const TempDir& d) { std::filesystem::resize_file(d / "SPINWORD.DAT", 120); },
+       "another program changed the length of SPINWORD.DAT under the editor"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(3));
+    PuzzleFile file;
+    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+    // The editor's own changes are no outside change.
+    ASSERT_EQ(file.WritePuzzle(4, PuzzleRecord::FromTexts("CAT 4", "PUZZLE 4")), "");
+    ASSERT_EQ(file.RemoveRecord(1, 4), "");
+    const std::string before = ReadBytes(dir / "SPINWORD.DAT");
+    c.change(dir);
+    const std::string changed = ReadBytes(dir / "SPINWORD.DAT");
+    EXPECT_EQ(file.WritePuzzle(2, PuzzleRecord::FromTexts("X", "Y")), c.reason) << c.name;
+    EXPECT_TRUE(file.ChangedElsewhere()) << c.name;
+    EXPECT_EQ(file.RemoveRecord(1, 3), c.reason) << c.name;
+    EXPECT_EQ(file.TruncatePuzzleFile(0), c.reason) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), changed) << c.name;
+    EXPECT_NE(changed, before) << c.name;
+  }
 }
 
 TEST(Champions, DefaultsAreElevenRecordsOf26Bytes) {
@@ -268,6 +401,16 @@ TEST(Champions, DefaultsAreElevenRecordsOf26Bytes) {
   WriteBytes(dir / "CHAMP.DAT", std::string(286, 'Q') + extra);
   ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
   EXPECT_EQ(ReadBytes(dir / "CHAMP.DAT"), expected + extra);
+}
+
+TEST(Champions, OddThingsInPlaceOfTheFileAreNamed) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "gone" / "CHAMP.DAT", dir / "CHAMP.DAT");
+  EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"),
+            "CHAMP.DAT is a symbolic link to a file that does not exist");
+  std::filesystem::remove(dir / "CHAMP.DAT");
+  MakeSocket(dir / "CHAMP.DAT");
+  EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "CHAMP.DAT is a socket, not a file");
 }
 
 TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {

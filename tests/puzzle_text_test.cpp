@@ -3,9 +3,12 @@
 #include "data/puzzle_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "data/puzzle_file.h"
@@ -15,7 +18,9 @@
 namespace spin {
 namespace {
 
+using testing::AsUnprivileged;
 using testing::FileSizeLimit;
+using testing::MakeSocket;
 using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::TempDir;
@@ -40,31 +45,77 @@ ToolRun Import(const std::string& text, const std::filesystem::path& dir) {
   return {status, out.str(), err.str()};
 }
 
-TEST(PuzzleText, ExportWritesOneLinePerRecordWithoutTheFill) {
+TEST(PuzzleText, ExportWritesUtf8OneLinePerRecordWithoutTheFill) {
   TempDir dir;
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "BLUE WHALE") +
-                                       RecordBytes("  FOOD", "Cr\x8Ape, SUZETTE") +
+                                       RecordBytes("  FOOD", "Cr\x88pe, SUZETTE") +
                                        std::string(20, 'C') + std::string(40, 'P'));
   ToolRun run = Export(dir.path());
   EXPECT_EQ(run.status, kToolDone);
-  EXPECT_EQ(run.out, "ANIMALS\tBLUE WHALE\n  FOOD\tCr\x8Ape, SUZETTE\n" + std::string(20, 'C') +
-                         "\t" + std::string(40, 'P') + "\n");
+  EXPECT_EQ(run.out, "ANIMALS\tBLUE WHALE\n  FOOD\tCrêpe, SUZETTE\n" + std::string(20, 'C') + "\t" +
+                         std::string(40, 'P') + "\n");
   EXPECT_EQ(run.err, "");
 }
 
-TEST(PuzzleText, ExportLeavesOutAndNamesRecordsALineCannotHold) {
-  TempDir dir;
-  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("OK", "FINE") + RecordBytes("TAB", "A\tB") +
-                                       RecordBytes("#1 HITS", "SONG") + std::string(60, ' ') +
-                                       RecordBytes("LINE", "END\n"));
-  ToolRun run = Export(dir.path());
-  EXPECT_EQ(run.status, kToolRefused);
-  EXPECT_EQ(run.out, "OK\tFINE\n");
-  EXPECT_EQ(run.err,
-            "spinword: puzzle #2 is left out: its puzzle holds a tab or a line end\n"
-            "spinword: puzzle #3 is left out: its category begins with '#', which marks a comment\n"
-            "spinword: puzzle #4 is left out: both its fields are blank\n"
-            "spinword: puzzle #5 is left out: its puzzle holds a tab or a line end\n");
+// Records of any bytes as lines: the screen's glyphs for control bytes, a
+// mark where a line would read back as a comment or as blank.
+TEST(PuzzleText, EveryRecordHasALine) {
+  const struct {
+    std::string category, puzzle, line;
+  } cases[] = {
+      {"#1 HITS", "SONG", "\\#1 HITS\tSONG\n"},
+      {"\\BACK", "SLASH", "\\\\BACK\tSLASH\n"},
+      {"", "", "\\\t\n"},
+      {"   ", "  ", "\\\t\n"},
+      {"", "NO CATEGORY", "\tNO CATEGORY\n"},
+      {"NO PUZZLE", "", "NO PUZZLE\t\n"},
+      {"  LEAD", " #NOT A COMMENT", "  LEAD\t #NOT A COMMENT\n"},
+      {"TAB\tIN", "LINE\nEND\r", "TAB○IN\tLINE◙END♪\n"},
+      {std::string("ZERO\0", 5), std::string("A\0B", 3), "ZERO␀\tA␀B\n"},
+      {"\x01\x7f\xb0\xff", "\xe1\xe0\xfe", "☺⌂░\u00a0\tßα■\n"},
+      {"food", "cr\x88pe", "food\tcrêpe\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PuzzleTextLine(PuzzleRecord::FromTexts(c.category, c.puzzle)), c.line) << c.line;
+}
+
+// Whatever the editor or the file holds comes back byte for byte.
+TEST(PuzzleText, ExportThenImportIntoAnEmptyFolderGivesTheSameFile) {
+  std::string everyByte;  // bytes 0 to 255, five records' worth
+  for (int i = 0; i < 300; ++i) everyByte += static_cast<char>(i % 256);
+  const std::string files[] = {
+      // What the EDIT screen can make: an empty category (20 blanks), an
+      // empty puzzle, two equal records, puzzles equal but for case.
+      RecordBytes("", "PUZZLE") + RecordBytes("CAT", "") + std::string(60, ' ') +
+          RecordBytes("SAME", "TWICE") + RecordBytes("SAME", "TWICE") +
+          RecordBytes("CASE", "ZEBRA") + RecordBytes("CASE", "zebra"),
+      // Lines that would read as comments or lose their first backslash.
+      RecordBytes("#1 HITS", "SONG") + RecordBytes("\\", "\\") + RecordBytes("#", ""),
+      everyByte,
+      std::string(120, '\0'),
+      "",
+  };
+  for (const std::string& bytes : files) {
+    TempDir dir, empty;
+    WriteBytes(dir / "SPINWORD.DAT", bytes);
+    ToolRun exported = Export(dir.path());
+    ASSERT_EQ(exported.status, kToolDone) << exported.err;
+    ToolRun imported = Import(exported.out, empty.path());
+    ASSERT_EQ(imported.status, kToolDone) << imported.err;
+    if (bytes.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(empty / "SPINWORD.DAT"));
+      continue;
+    }
+    EXPECT_EQ(ReadBytes(empty / "SPINWORD.DAT"), bytes) << exported.out;
+  }
+
+  TempDir dir, empty;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 688u * 60);
+  ToolRun exported = Export(dir.path());
+  ASSERT_EQ(exported.status, kToolDone) << exported.err;
+  ASSERT_EQ(Import(exported.out, empty.path()).status, kToolDone);
+  EXPECT_EQ(ReadBytes(empty / "SPINWORD.DAT"), ReadBytes(dir / "SPINWORD.DAT"));
 }
 
 TEST(PuzzleText, ExportNeedsTheFile) {
@@ -75,33 +126,78 @@ TEST(PuzzleText, ExportNeedsTheFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
 }
 
-TEST(PuzzleText, ExportThenImportIntoAnEmptyFolderGivesTheSameFile) {
+// Export only reads: what keeps it from reading is named as it is.
+TEST(PuzzleText, ExportNamesWhatKeepsItFromTheFile) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+    std::string message;
+  } cases[] = {
+      {"unreadable file",
+       [](const TempDir& d) {
+         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
+         std::filesystem::permissions(d / "SPINWORD.DAT", std::filesystem::perms::owner_write);
+       },
+       "spinword: SPINWORD.DAT cannot be read: permission to read it was refused.\n"},
+      {"folder without search permission",
+       [](const TempDir& d) {
+         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
+         std::filesystem::permissions(d.path(), std::filesystem::perms(0644));
+       },
+       "spinword: SPINWORD.DAT cannot be reached: a folder on its path may not be entered.\n"},
+      {"symbolic link loop",
+       [](const TempDir& d) {
+         std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT");
+       },
+       "spinword: SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic "
+       "links.\n"},
+      {"socket", [](const TempDir& d) { MakeSocket(d / "SPINWORD.DAT"); },
+       "spinword: SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file.\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    c.make(dir);
+    AsUnprivileged user;
+    ToolRun run = Export(dir.path());
+    EXPECT_EQ(run.status, kToolFileFailure) << c.name;
+    EXPECT_EQ(run.err, c.message) << c.name;
+  }
+
+  // A read-only file in a read-only folder is exported all the same.
   TempDir dir;
-  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
-  ToolRun exported = Export(dir.path());
-  ASSERT_EQ(exported.status, kToolDone) << exported.err;
-  TempDir empty;
-  ToolRun imported = Import(exported.out, empty.path());
-  ASSERT_EQ(imported.status, kToolDone) << imported.err;
-  EXPECT_EQ(ReadBytes(empty / "SPINWORD.DAT"), ReadBytes(dir / "SPINWORD.DAT"));
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("A", "B"));
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0444));
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+  AsUnprivileged user;
+  EXPECT_EQ(Export(dir.path()).out, "A\tB\n");
 }
 
-TEST(PuzzleText, ImportFoldsToCapitalsAndSkipsBlankAndCommentLines) {
+TEST(PuzzleText, ImportReadsUtf8AsWrittenAndSkipsBlankAndCommentLines) {
   TempDir dir;
   ToolRun run = Import(
-      "# a comment\r\n"
+      "\xEF\xBB\xBF# a comment after a byte-order mark\r\n"
       "\r\n"
       "   \t  \n"
       "animals\tBlue Whale   \r\n"
       "#\tNOT A PUZZLE\n"
-      "FOOD\tCREPE, SUZETTE\n" +
-          std::string(20, 'c') + "\t" + std::string(40, 'p'),  // no line end at the end
+      "FOOD\tCrêpe, SUZETTE\n"
+      "\\#1\t\n"
+      "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ\t" +
+          std::string(40, 'P'),  // 20 characters in 40 bytes; no line end at the end
       dir.path());
   EXPECT_EQ(run.status, kToolDone) << run.err;
-  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("ANIMALS", "BLUE WHALE") +
-                                                 RecordBytes("FOOD", "CREPE, SUZETTE") +
-                                                 std::string(20, 'C') + std::string(40, 'P'));
-  EXPECT_EQ(run.out, "Imported 3 puzzles into SPINWORD.DAT; it now holds 3.\n");
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
+            RecordBytes("animals", "Blue Whale") + RecordBytes("FOOD", "Cr\x88pe, SUZETTE") +
+                RecordBytes("#1", "") + std::string(20, '\x90') + std::string(40, 'P'));
+  EXPECT_EQ(run.out, "Imported 4 puzzles into SPINWORD.DAT; it now holds 4.\n");
+  // What the file holds but the game handles oddly is named, not refused.
+  EXPECT_NE(run.err.find(": line 4: the puzzle holds small letters, which no call in the game "
+                         "reveals; imported as written\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(": line 6: the puzzle holds small letters"), std::string::npos);
+  EXPECT_NE(run.err.find(": line 7: the puzzle is blank; imported as written\n"),
+            std::string::npos);
 }
 
 TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
@@ -112,30 +208,29 @@ TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
       "GOOD\tFIRST\n"
       "NO TAB HERE\n"
       "A\tB\tC\n"
-      "\tNO CATEGORY\n" +
-          std::string(21, 'C') +
-          "\tLONG CATEGORY\n"
-          "EMPTY\t   \n"
-          "LONG\t" +
-          std::string(41, 'P') +
-          "\n"
-          "AGAIN\tfirst\n",
+      "FOOD\tCRÊPE\n"
+      "BYTES\tCR\x88PE\n"
+      "BELL\tRING\x07\n"
+      "EURO\t5 €\n" +
+          std::string(21, 'C') + "\tLONG CATEGORY\n" + "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ\tLONG\n" + "LONG\t" +
+          std::string(41, 'P') + "\n",
       dir.path());
   EXPECT_EQ(run.status, kToolRefused);
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
-  EXPECT_NE(run.err.find(": line 2: no tab between the category and the puzzle\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find(": line 3: more than one tab\n"), std::string::npos);
-  EXPECT_NE(run.err.find(": line 4: the category is empty\n"), std::string::npos);
-  EXPECT_NE(run.err.find(": line 5: the category has 21 characters; at most 20\n"),
-            std::string::npos);
-  EXPECT_NE(run.err.find(": line 6: the puzzle is empty\n"), std::string::npos);
-  EXPECT_NE(run.err.find(": line 7: the puzzle has 41 characters; at most 40\n"),
-            std::string::npos);
-  EXPECT_NE(run.err.find(": line 8: the same puzzle as line 1\n"), std::string::npos);
-  EXPECT_EQ(run.err.find("line 1:"), std::string::npos);
-  EXPECT_NE(run.err.find("7 bad lines; nothing was imported"), std::string::npos);
+  const char* expected[] = {
+      ": line 2: no tab between the category and the puzzle\n",
+      ": line 3, column 4: a second tab; a field cannot hold a tab\n",
+      ": line 4, column 8: U+00CA is not in code page 437\n",
+      ": line 5, column 9: not UTF-8 text (the byte 0x88)\n",
+      ": line 6, column 10: U+0007, a control character, is not in code page 437\n",
+      ": line 7, column 8: U+20AC is not in code page 437\n",
+      ": line 8: the category has 21 characters; at most 20\n",
+      ": line 9: the category has 21 characters; at most 20\n",
+      ": line 10: the puzzle has 41 characters; at most 40\n",
+      "9 bad lines; nothing was imported",
+  };
+  for (const char* e : expected) EXPECT_NE(run.err.find(e), std::string::npos) << e << run.err;
+  EXPECT_EQ(run.err.find(": line 1:"), std::string::npos);
 
   // Into a folder without the file, a bad import does not even create it.
   TempDir empty;
@@ -143,18 +238,37 @@ TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
   EXPECT_FALSE(std::filesystem::exists(empty / "SPINWORD.DAT"));
 }
 
-TEST(PuzzleText, PuzzlesAlreadyInTheFileAreSkippedAndReported) {
+TEST(PuzzleText, AnImportTextThatCannotBeReadIsNamed) {
+  TempDir dir;
+  const struct {
+    std::filesystem::path text;
+    std::string message;
+  } cases[] = {
+      {dir / "missing.txt", "spinword: there is no file " + (dir / "missing.txt").string() + "\n"},
+      {dir.path(), "spinword: " + dir.path().string() + " is a folder, not a file\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(ImportPuzzles(c.text, dir.path(), out, err), kToolFileFailure);
+    EXPECT_EQ(err.str(), c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+}
+
+TEST(PuzzleText, PuzzlesAlreadyInTheFileAreSkippedRepeatsInTheTextKept) {
   TempDir dir;
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN"));
-  ToolRun run = Import("OTHER\tzebra\nBIRDS\tWREN\nBIRDS\tROBIN\n", dir.path());
+  ToolRun run =
+      Import("OTHER\tZEBRA\nBIRDS\tWREN\nBIRDS\tWREN\nBIRDS\tROBIN\nOTHER\tzebra\n", dir.path());
   EXPECT_EQ(run.status, kToolDone);
-  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("ANIMALS", "ZEBRA") +
-                                                 RecordBytes("BIRDS", "ROBIN") +
-                                                 RecordBytes("BIRDS", "WREN"));
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
+            RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN") +
+                RecordBytes("BIRDS", "WREN") + RecordBytes("BIRDS", "WREN") +
+                RecordBytes("OTHER", "zebra"));
   EXPECT_EQ(run.out,
             "line 1: already in SPINWORD.DAT as puzzle #1; skipped\n"
-            "line 3: already in SPINWORD.DAT as puzzle #2; skipped\n"
-            "Imported 1 puzzle into SPINWORD.DAT (2 already there); it now holds 3.\n");
+            "line 4: already in SPINWORD.DAT as puzzle #2; skipped\n"
+            "Imported 3 puzzles into SPINWORD.DAT (2 already there); it now holds 5.\n");
 }
 
 TEST(PuzzleText, AnImportThatWouldPassTheRecordLimitIsRefused) {
@@ -177,6 +291,72 @@ TEST(PuzzleText, AnImportStoppedByAFullDiskWritesNothing) {
   ToolRun run = Import("A\tONE\nA\tTWO\nA\tTHREE\n", dir.path());
   EXPECT_EQ(run.status, kToolFileFailure);
   EXPECT_NE(run.err.find("nothing was imported"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
+}
+
+// The names in a folder, to see that an import leaves nothing behind.
+std::set<std::string> Names(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0640));
+  // What a killed import leaves goes with the next one; other files stay.
+  WriteBytes(dir / ".SPINWORD.DAT.0123abcd", RecordBytes("HALF", "DONE"));
+  WriteBytes(dir / ".SPINWORD.DAT.notes", "mine");
+  struct stat old {};
+  ASSERT_EQ(::stat((dir / "SPINWORD.DAT").c_str(), &old), 0);
+  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, kToolDone);
+  struct stat now {};
+  ASSERT_EQ(::stat((dir / "SPINWORD.DAT").c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);  // a new file, renamed over the old one
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before + RecordBytes("NEW", "ONE"));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"SPINWORD.DAT", ".SPINWORD.DAT.notes"}));
+  std::filesystem::remove(dir / ".SPINWORD.DAT.notes");
+
+  // Through a symbolic link the link stays and the file it leads to is replaced.
+  TempDir linked;
+  std::filesystem::create_symlink(dir / "SPINWORD.DAT", linked / "SPINWORD.DAT");
+  ASSERT_EQ(Import("NEW\tTWO\n", linked.path()).status, kToolDone);
+  EXPECT_TRUE(std::filesystem::is_symlink(linked / "SPINWORD.DAT"));
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
+            before + RecordBytes("NEW", "ONE") + RecordBytes("NEW", "TWO"));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+
+  // A failed import leaves no new file behind either.
+  FileSizeLimit limit(150);
+  EXPECT_EQ(Import("NEW\tTHREE\n", dir.path()).status, kToolFileFailure);
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+}
+
+TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  {
+    PuzzleFile editor;
+    ASSERT_EQ(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+    ToolRun run = Import("NEW\tONE\n", dir.path());
+    EXPECT_EQ(run.status, kToolFileFailure);
+    EXPECT_EQ(run.err,
+              "spinword: SPINWORD.DAT is in use: another SPINWORD is editing it or importing into "
+              "it. Nothing was imported.\n");
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
+  }
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0444));
+  AsUnprivileged user;
+  ToolRun run = Import("NEW\tONE\n", dir.path());
+  EXPECT_EQ(run.status, kToolFileFailure);
+  EXPECT_NE(run.err.find("SPINWORD.DAT is read-only: nothing can be imported into it."),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
 }
 

@@ -68,11 +68,14 @@ struct ScriptedRun {
   std::string Phase() const { return host->CurrentPhase(); }
 };
 
-// `prepare`, when given, sets the program up before it runs from `from`.
+// `prepare`, when given, sets the program up before it runs from `from`;
+// `atSnap` is called at each <snap NAME>, after the screen is kept, so that a
+// test can change the world mid-run.
 inline ScriptedRun RunScript(const std::string& script, const std::filesystem::path& dir,
                              std::optional<spin::Phase> until = std::nullopt,
                              spin::Phase from = spin::Phase::ProgramStart, double clock = 43200.0,
-                             const std::function<void(Program&)>& prepare = {}) {
+                             const std::function<void(Program&)>& prepare = {},
+                             std::function<void(const std::string&)> atSnap = {}) {
   auto parsed = ParseKeyScript(script);
   EXPECT_TRUE(std::holds_alternative<KeyScript>(parsed)) << "bad key script: " << script;
   ScriptedRun run;
@@ -80,10 +83,19 @@ inline ScriptedRun RunScript(const std::string& script, const std::filesystem::p
   run.program = std::make_unique<Program>(*run.host, dir);
   run.program->phase = from;
   ScriptedRun* self = &run;
-  run.host->OnSnap([self](const std::string& name) { self->snaps[name] = self->Screen(); });
+  run.host->OnSnap([self, atSnap](const std::string& name) {
+    self->snaps[name] = self->Screen();
+    if (atSnap) atSnap(name);
+  });
   if (prepare) prepare(*run.program);
   run.status = Run(*run.program, until);
   return run;
+}
+
+inline ScriptedRun RunScript(const std::string& script, const std::filesystem::path& dir,
+                             std::function<void(const std::string&)> atSnap) {
+  return RunScript(script, dir, std::nullopt, spin::Phase::ProgramStart, 43200.0, {},
+                   std::move(atSnap));
 }
 
 // A puzzle file of records (category, puzzle), blank-filled to 20 and 40.

@@ -67,19 +67,19 @@ ChampionList DefaultChampions() {
 
 std::string WriteDefaultChampions(const std::filesystem::path& file) {
   bool created = false;
-  int raw = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  int raw = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (raw < 0 && errno == ENOENT) {
-    raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+    // O_EXCL, so that the undo below removes only a file made here. It also
+    // refuses a symbolic link whose file does not exist; OpenFailureReason
+    // names that.
+    raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     created = raw >= 0;
   }
-  if (raw < 0) {
-    if (errno == EISDIR) return "CHAMP.DAT is a folder, not a file";
-    return FailureReason(errno);
-  }
+  if (raw < 0) return OpenFailureReason(file, errno, true);
   ChampionsFd fd(raw);
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return FailureReason(errno);
-  if (!S_ISREG(st.st_mode)) return "CHAMP.DAT is not an ordinary file";
+  if (!S_ISREG(st.st_mode)) return NotAFileReason("CHAMP.DAT", st.st_mode);
 
   std::vector<char> bytes;
   for (const ChampionRecord& r : DefaultChampions()) {

@@ -1,12 +1,15 @@
 #include "data/puzzle_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,8 @@ namespace {
 
 // Blocks of records read at once by the duplicate search.
 constexpr int32_t kRecordsPerBlock = 1024;
+// Opens of a locked file that find it replaced meanwhile, before giving up.
+constexpr int kOpenAttempts = 8;
 
 int64_t FileLength(int fd, int& error) {
   struct stat st {};
@@ -31,24 +36,109 @@ std::string Sentence(const std::string& reason) {
   return "SPINWORD.DAT could not be opened: " + reason + ".";
 }
 
-}  // namespace
-
-std::string FailureReason(int error) {
-  switch (error) {
-    case ENOSPC: return "the disk is full";
-    case EDQUOT: return "the disk quota is used up";
-    case EFBIG: return "the file has reached the largest size allowed";
-    case EACCES:
-    case EPERM: return "permission to write there was refused";
-    case EROFS: return "the disk is read-only";
-    case EISDIR: return "SPINWORD.DAT is a folder, not a file";
-    case ENOENT: return "the folder does not exist";
-    case ENOTDIR: return "a part of the path is not a folder";
-    case EIO: return "the disk reported an input/output error";
-    case EBADF: return "the puzzle file is not open for writing";
-    default: return std::strerror(error);
-  }
+// An open that failed, in a whole sentence: what stands in the way of
+// reaching or reading the file stands alone, anything else follows "could
+// not be opened".
+std::string OpenFailure(const std::filesystem::path& path, int error, bool forWriting) {
+  const std::string reason = OpenFailureReason(path, error, forWriting);
+  if (reason.starts_with(path.filename().string() + " cannot")) return reason + ".";
+  return Sentence(reason);
 }
+
+bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+bool WriteAll(int fd, std::span<const char> bytes, int64_t offset, int& error) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+std::vector<char> RecordBytes(std::span<const PuzzleRecord> records) {
+  std::vector<char> bytes;
+  bytes.reserve(records.size() * kPuzzleRecordSize);
+  for (const PuzzleRecord& r : records) {
+    bytes.insert(bytes.end(), r.category.begin(), r.category.end());
+    bytes.insert(bytes.end(), r.puzzle.begin(), r.puzzle.end());
+  }
+  return bytes;
+}
+
+// The name of a new file beside `name`: a dot, the name, a dot and eight
+// hexadecimal digits.
+std::string NewFileName(const std::string& name, uint32_t number) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(number));
+  return "." + name + "." + suffix;
+}
+
+bool IsNewFileName(const std::string& file, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  return file.size() == prefix.size() + 8 && file.starts_with(prefix) &&
+         file.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+// A new file beside the puzzle file, removed again unless it is kept.
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  // Creates it in `folder` under a name of its own; returns 0 or the error.
+  int Create(const std::filesystem::path& folder, const std::string& name) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path path = folder / NewFileName(name, random());
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (fd_ >= 0) {
+        path_ = path;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+  int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Closes it, reporting a failure of the close.
+  int Close() {
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+  // It now has its final name: nothing to remove.
+  void Keep() { path_.clear(); }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// Gives the new file the name `target` where no file of that name exists;
+// EEXIST when one has appeared.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& target) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace rename: a hard link also refuses
+  // an existing name.
+  if (::link(from.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
 
 std::string FillText(std::string_view text, size_t width) {
   std::string field(text.substr(0, std::min(text.size(), width)));
@@ -79,54 +169,135 @@ int64_t CountForLength(uint64_t bytes) {
   return static_cast<int64_t>(whole);
 }
 
-std::string PuzzleFile::Open(const std::filesystem::path& path) {
+std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse use) {
   Close();
-  // O_NONBLOCK: a FIFO in the file's place must not hang the program; it is
-  // refused below like any file that is not an ordinary one.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  bool readOnly = false;
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    const int writeError = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      // Missing and not creatable, or not readable either.
-      return Sentence(errno == ENOENT ? "the folder may not be written to"
-                                      : FailureReason(writeError));
+  const bool locked = use == PuzzleFileUse::Edit || use == PuzzleFileUse::Import;
+  for (int attempt = 1;; ++attempt) {
+    // O_NONBLOCK: a FIFO in the file's place must not hang the program; it is
+    // refused below like any file that is not an ordinary one.
+    constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    std::filesystem::path target = path;
+    bool readOnly = false;
+    int fd = -1;
+    if (use == PuzzleFileUse::Play || use == PuzzleFileUse::Edit) {
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+      if (fd < 0 && IsRefusal(errno)) {
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
+        // Missing and not creatable, or not readable either.
+        if (fd < 0 && errno == ENOENT) return Sentence("the folder may not be written to");
+        if (fd < 0) return OpenFailure(path, errno, false);
+        readOnly = true;
+      }
+      if (fd < 0) return OpenFailure(path, errno, true);
+    } else if (use == PuzzleFileUse::Export) {
+      fd = ::open(path.c_str(), O_RDONLY | kFlags);
+      if (fd < 0) return OpenFailure(path, errno, false);
+      readOnly = true;
+    } else {
+      fd = ::open(path.c_str(), O_RDWR | kFlags);
+      if (fd < 0 && errno == ENOENT) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0)
+          return Sentence("SPINWORD.DAT is a symbolic link to a file that does not exist");
+        // No file yet: Replace makes it.
+        path_ = path;
+        importing_ = true;
+        return {};
+      }
+      if (fd < 0 && IsRefusal(errno)) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+          return "SPINWORD.DAT is read-only: nothing can be imported into it.";
+      }
+      if (fd < 0) return OpenFailure(path, errno, true);
+      // The new file goes beside the file itself, not beside a link to it.
+      if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+      }
     }
-    readOnly = true;
-  }
-  if (fd < 0) return Sentence(FailureReason(errno));
 
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return Sentence(FailureReason(e));
+    if (locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      return "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+    }
+    // Any other failure of the lock means a file system without locks: the
+    // file is used all the same.
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+      const int e = errno;
+      ::close(fd);
+      return Sentence(FailureReason(e));
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Sentence(NotAFileReason("SPINWORD.DAT", st.st_mode));
+    }
+    if (locked) {
+      // A file renamed over this one before the lock was taken is the file
+      // now: the open starts again with it.
+      struct stat now {};
+      if (::stat(target.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        ::close(fd);
+        if (attempt < kOpenAttempts) continue;
+        return Sentence("other programs kept replacing it");
+      }
+    }
+    const int64_t records = CountForLength(static_cast<uint64_t>(st.st_size));
+    if (records > kMaxPuzzles) {
+      ::close(fd);
+      return "SPINWORD.DAT holds " + std::to_string(records) +
+             " puzzles, more than the 32767 SPINWORD can use.";
+    }
+    fd_ = fd;
+    readOnly_ = readOnly;
+    watched_ = use == PuzzleFileUse::Edit;
+    importing_ = use == PuzzleFileUse::Import;
+    path_ = target;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    mode_ = st.st_mode;
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
+    length_ = st.st_size;
+    return {};
   }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return Sentence(FailureReason(EISDIR));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Sentence("SPINWORD.DAT is not an ordinary file");
-  }
-  const int64_t records = CountForLength(static_cast<uint64_t>(st.st_size));
-  if (records > kMaxPuzzles) {
-    ::close(fd);
-    return "SPINWORD.DAT holds " + std::to_string(records) +
-           " puzzles, more than the 32767 SPINWORD can use.";
-  }
-  fd_ = fd;
-  readOnly_ = readOnly;
-  readError_.clear();
-  return {};
 }
 
 void PuzzleFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   readOnly_ = false;
+  watched_ = false;
+  importing_ = false;
+  changedElsewhere_ = false;
+  path_.clear();
+  readError_.clear();
+}
+
+std::string PuzzleFile::CheckUnchanged() {
+  changedElsewhere_ = false;
+  if (!watched_) return {};
+  struct stat opened {};
+  struct stat atPath {};
+  if (fstat(fd_, &opened) != 0) return FailureReason(errno);
+  std::string change;
+  if (::stat(path_.c_str(), &atPath) != 0) {
+    change = errno == ENOENT ? "another program removed SPINWORD.DAT under the editor"
+                             : "SPINWORD.DAT can no longer be reached where the editor found it";
+  } else if (atPath.st_dev != device_ || atPath.st_ino != inode_) {
+    change = "another program replaced SPINWORD.DAT under the editor";
+  } else if (opened.st_size != length_) {
+    change = "another program changed the length of SPINWORD.DAT under the editor";
+  }
+  changedElsewhere_ = !change.empty();
+  return change;
+}
+
+void PuzzleFile::NoteLength() {
+  int error = 0;
+  const int64_t length = FileLength(fd_, error);
+  if (length >= 0) length_ = length;
 }
 
 int16_t PuzzleFile::CountPuzzles() {
@@ -176,6 +347,7 @@ std::string PuzzleFile::TakeReadError() { return std::exchange(readError_, {}); 
 std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
   if (fd_ < 0) return FailureReason(EBADF);
   if (readOnly_) return "the puzzle file is read-only";
+  if (std::string e = CheckUnchanged(); !e.empty()) return e;
   int error = 0;
   const int64_t oldLength = FileLength(fd_, error);
   if (oldLength < 0) return FailureReason(error);
@@ -184,35 +356,19 @@ std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
       std::clamp<int64_t>(oldLength - offset, 0, static_cast<int64_t>(bytes.size()))));
   if (std::string e = ReadAt(offset, old); !e.empty()) return e;
 
-  size_t done = 0;
   int failure = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
-  if (failure == 0 && ::fsync(fd_) != 0) failure = errno;
+  if (WriteAll(fd_, bytes, offset, failure) && ::fsync(fd_) != 0) failure = errno;
   if (failure != 0) {
     // Undo: the old bytes back in place and the old length, then to disk.
-    size_t back = 0;
-    while (back < old.size()) {
-      const ssize_t put = ::pwrite(fd_, old.data() + back, old.size() - back,
-                                   static_cast<off_t>(offset + static_cast<int64_t>(back)));
-      if (put <= 0 && errno != EINTR) break;
-      if (put > 0) back += static_cast<size_t>(put);
-    }
+    int ignored = 0;
+    (void)WriteAll(fd_, old, offset, ignored);
     int lengthError = 0;
     if (FileLength(fd_, lengthError) > oldLength)
       (void)::ftruncate(fd_, static_cast<off_t>(oldLength));
     (void)::fsync(fd_);
-    return FailureReason(failure);
   }
-  return {};
+  NoteLength();
+  return failure == 0 ? std::string() : FailureReason(failure);
 }
 
 std::string PuzzleFile::WritePuzzle(int32_t n, const PuzzleRecord& record) {
@@ -225,11 +381,17 @@ std::string PuzzleFile::WritePuzzle(int32_t n, const PuzzleRecord& record) {
 std::string PuzzleFile::TruncatePuzzleFile(int32_t k) {
   if (fd_ < 0) return FailureReason(EBADF);
   if (readOnly_) return "the puzzle file is read-only";
+  if (std::string e = CheckUnchanged(); !e.empty()) return e;
   const off_t length = static_cast<off_t>(int64_t{std::max(k, 0)} * kPuzzleRecordSize);
-  while (::ftruncate(fd_, length) != 0)
-    if (errno != EINTR) return FailureReason(errno);
-  if (::fsync(fd_) != 0) return FailureReason(errno);
-  return {};
+  int failure = 0;
+  while (::ftruncate(fd_, length) != 0) {
+    if (errno == EINTR) continue;
+    failure = errno;
+    break;
+  }
+  if (failure == 0 && ::fsync(fd_) != 0) failure = errno;
+  NoteLength();
+  return failure == 0 ? std::string() : FailureReason(failure);
 }
 
 std::string PuzzleFile::RemoveRecord(int32_t n, int32_t count) {
@@ -238,7 +400,8 @@ std::string PuzzleFile::RemoveRecord(int32_t n, int32_t count) {
   if (std::string e = TakeReadError(); !e.empty()) return e;
   // The last record takes the freed slot (the last one is written onto itself).
   if (std::string e = WritePuzzle(n, last); !e.empty()) return e;
-  // Between these two steps the file holds the last puzzle twice.
+  // Between these two steps the file holds the last puzzle twice; a crash
+  // here leaves it so. The order is the deletion's own and stays.
   if (std::string e = TruncatePuzzleFile(count - 1); !e.empty()) {
     if (n != count) (void)WritePuzzle(n, old);
     return e;
@@ -247,14 +410,50 @@ std::string PuzzleFile::RemoveRecord(int32_t n, int32_t count) {
 }
 
 std::string PuzzleFile::AppendPuzzles(int32_t count, std::span<const PuzzleRecord> records) {
-  std::vector<char> bytes;
-  bytes.reserve(records.size() * kPuzzleRecordSize);
-  for (const PuzzleRecord& r : records) {
-    bytes.insert(bytes.end(), r.category.begin(), r.category.end());
-    bytes.insert(bytes.end(), r.puzzle.begin(), r.puzzle.end());
-  }
+  const std::vector<char> bytes = RecordBytes(records);
   if (bytes.empty()) return {};
   return WriteAt(int64_t{count} * kPuzzleRecordSize, bytes);
+}
+
+std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
+  if (!importing_) return FailureReason(EBADF);
+  const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
+  const std::string name = path_.filename().string();
+  if (fd_ >= 0) {
+    // With the lock held no other import is under way here: a new file of
+    // that form was left by an import that was killed.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      if (IsNewFileName(entry.path().filename().string(), name))
+        std::filesystem::remove(entry.path(), ec);
+  }
+  NewFile file;
+  if (int e = file.Create(folder, name); e != 0) return FailureReason(e);
+  if (fd_ >= 0) {
+    // The new file takes the old one's permissions and, where allowed, owner.
+    (void)::fchmod(file.fd(), mode_ & 07777);
+    (void)::fchown(file.fd(), owner_, group_);
+  }
+  const std::vector<char> bytes = RecordBytes(records);
+  int error = 0;
+  if (!WriteAll(file.fd(), bytes, 0, error)) return FailureReason(error);
+  if (::fsync(file.fd()) != 0) return FailureReason(errno);
+  if (int e = file.Close(); e != 0) return FailureReason(e);
+  if (fd_ >= 0) {
+    if (::rename(file.path().c_str(), path_.c_str()) != 0) return FailureReason(errno);
+  } else if (int e = RenameNoReplace(file.path(), path_); e != 0) {
+    if (e == EEXIST) return "another program made SPINWORD.DAT while the import ran";
+    return FailureReason(e);
+  }
+  file.Keep();
+  // The rename itself reaches the disk with the folder. A file system that
+  // cannot sync a folder has done what it can.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return {};
 }
 
 int32_t PuzzleFile::FirstWithPuzzle(const PuzzleField& puzzle, int32_t count) {

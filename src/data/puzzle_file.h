@@ -3,12 +3,16 @@
 // category and a 40-byte puzzle, each left-justified and filled with blanks.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "data/file_reasons.h"
 
 namespace spin {
 
@@ -42,10 +46,35 @@ PuzzleField MakePuzzleField(std::string_view text);
 // (30 bytes count 0, 90 count 2, 150 count 2).
 int64_t CountForLength(uint64_t bytes);
 
+// How the puzzle file is opened, by who uses it.
+enum class PuzzleFileUse {
+  // The game: read and write as the file allows, created if missing. It
+  // takes no lock: the game only reads, and an editor or an import elsewhere
+  // should not keep it from starting.
+  Play,
+  // The editor: as Play, under an exclusive lock held until Close, so that
+  // no import or second editor writes at the same time. Before each change
+  // the file is checked for a replacement or a change of length made by a
+  // program that ignores the lock; such a change is reported, not written
+  // over.
+  Edit,
+  // The export: reading only; a missing file is not created.
+  Export,
+  // The import: an existing file is opened under the exclusive lock (it
+  // must be writable); a missing one is no failure. The import then writes
+  // the whole new file with Replace.
+  Import,
+};
+
 // The open puzzle file. Every change is written straight to the file and
 // synced to the disk before the call returns, and a change that fails is
-// undone, so the file only ever holds whole records as they were or as they
-// were meant to be.
+// undone. A record is written whole or not at all, and an import replaces
+// the whole file at once, so if the program crashes or is killed the file
+// holds whole records, each as it was or as it was meant to be, with one
+// exception: a deletion writes the last record into the freed slot and then
+// cuts the file, and a crash between the two leaves the last puzzle in the
+// file twice, in the freed slot and at the end. (A power failure during a
+// record's write may still tear that one record; an import is safe from it.)
 //
 // Operations that can fail return "" when they succeed, otherwise the reason
 // in plain words ("the disk is full"), ready to be shown on the screen.
@@ -56,16 +85,19 @@ class PuzzleFile {
   PuzzleFile& operator=(const PuzzleFile&) = delete;
   ~PuzzleFile() { Close(); }
 
-  // OpenPuzzleFile: opens the file for reading and writing, creating it
-  // empty if it does not exist. A file that may only be read is opened for
-  // reading; its writes then fail with a message. Returns "" or a whole
-  // sentence saying why the file cannot be used (a file of more than 32767
-  // records is refused rather than misread).
-  std::string Open(const std::filesystem::path& path);
-  // ClosePuzzleFile.
+  // OpenPuzzleFile: opens the file for `use` (see PuzzleFileUse). A file
+  // that may only be read is opened for reading; its writes then fail with a
+  // message. Returns "" or a whole sentence saying why the file cannot be
+  // used (a file of more than 32767 records is refused rather than
+  // misread; a file locked by another editor or import is "in use").
+  std::string Open(const std::filesystem::path& path, PuzzleFileUse use = PuzzleFileUse::Play);
+  // ClosePuzzleFile; gives up the lock.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   bool IsReadOnly() const { return readOnly_; }
+  // After a failed change: whether it failed because another program had
+  // replaced the file or changed its length.
+  bool ChangedElsewhere() const { return changedElsewhere_; }
 
   // CountPuzzles: the record count from the file's length now.
   int16_t CountPuzzles();
@@ -90,6 +122,13 @@ class PuzzleFile {
   // leaves the file as it was.
   std::string AppendPuzzles(int32_t count, std::span<const PuzzleRecord> records);
 
+  // For a file opened for Import: the file comes to hold exactly `records`.
+  // They are written to a new file beside the old one, synced, and renamed
+  // over it; then the folder is synced. A failure, or a kill, leaves the old
+  // file as it was. Where there was no file, a file made meanwhile by
+  // another program is not written over.
+  std::string Replace(std::span<const PuzzleRecord> records);
+
   // The first record n of 1..count whose puzzle field equals `puzzle`, all
   // 40 bytes, letter case counting; 0 when there is none. Reads the file in
   // large blocks.
@@ -100,13 +139,25 @@ class PuzzleFile {
   // the length the file had.
   std::string WriteAt(int64_t offset, std::span<const char> bytes);
   std::string ReadAt(int64_t offset, std::span<char> bytes);
+  // For an edited file: "" while the file at the path is still the one
+  // opened, with the length this program gave it.
+  std::string CheckUnchanged();
+  // Notes the length the file has after a change made here.
+  void NoteLength();
 
   int fd_ = -1;
   bool readOnly_ = false;
+  bool watched_ = false;    // opened for Edit
+  bool importing_ = false;  // opened for Import, perhaps with no file yet
+  bool changedElsewhere_ = false;
+  std::filesystem::path path_;  // as opened; for Import the file it leads to
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  mode_t mode_ = 0;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  int64_t length_ = 0;  // the length after the last change made here
   std::string readError_;
 };
-
-// A system error number in plain words, for the screen.
-std::string FailureReason(int error);
 
 }  // namespace spin

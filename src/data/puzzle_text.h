@@ -1,10 +1,20 @@
 // The puzzle file as text, for owners who keep their puzzles elsewhere.
 //
-// One puzzle per line: the category, a tab, the puzzle. The bytes are the
-// puzzle file's own (code page 437), written and read as they are. On
-// reading, a line may end in CR LF; lines that hold nothing but blanks and
-// tabs, and lines whose first character is '#', are skipped; trailing
-// blanks of each field are dropped (they are the field's fill).
+// The text form is UTF-8, one record a line: the category, a tab, the
+// puzzle. Each character stands for one code page 437 byte of the record,
+// written as the character the screen shows for it (so the control bytes 1
+// to 31 are the screen's glyphs, ☺ to ▼); byte 0, which the screen shows as
+// a blank, is written as ␀ (U+2400) so that it stays apart from the blank.
+// Trailing blanks of each field are the field's fill: export leaves them
+// out and import puts them back.
+//
+// On reading, a line may end in LF or in CR LF, and a byte-order mark at the
+// start of the text is dropped. Lines that hold nothing but blanks and tabs,
+// and lines whose first character is '#', are skipped. A backslash as the
+// first character of a line is dropped and makes the rest of the line a
+// record whatever it looks like: export writes one before a category that
+// begins with '#' or '\', and writes a record whose two fields are blank
+// as a backslash and a tab.
 #pragma once
 
 #include <filesystem>
@@ -13,38 +23,49 @@
 #include <string_view>
 #include <vector>
 
+#include "data/puzzle_file.h"
+
 namespace spin {
 
 // Exit statuses of the two tools.
 inline constexpr int kToolDone = 0;
-inline constexpr int kToolRefused = 1;      // bad lines, or records the text form cannot hold
-inline constexpr int kToolFileFailure = 2;  // a file could not be opened, read or written
+inline constexpr int kToolRefused = 1;  // bad lines, or more records than the file may hold
+inline constexpr int kToolFileFailure =
+    2;  // a file could not be opened, read or written, or is in use
 
-// Writes every puzzle of DIR/SPINWORD.DAT to `out`, one line each: the
-// category and the puzzle with their trailing blanks removed. A record the
-// text form cannot carry (a tab or line end inside a field, or a line that
-// would read back as blank or as a comment) is left out and named on `err`,
-// and the status is then kToolRefused.
+// Writes every record of DIR/SPINWORD.DAT to `out`, one line each, in the
+// file's order. Every record can be written, whatever its bytes.
 int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
-// Appends the puzzles of `file` to DIR/SPINWORD.DAT, which is created if
-// missing. Each line gets the add screen's checks: a category of 1 to 20
-// characters and a puzzle of 1 to 40, letters folded to capitals, the
-// puzzle compared with blanks filled to 40 against the file and the lines
-// before it. The whole text is checked first: if any line is bad, nothing is
-// written and every bad line is named on `err` with its number and reason
-// (kToolRefused). A puzzle already in the file is skipped and reported on
-// `out`; it is no error.
+// Adds the records of the text `file` to DIR/SPINWORD.DAT, which is made if
+// missing. The whole text is checked first: if any line is bad (not UTF-8, a
+// character code page 437 lacks, no tab or a second one, a category of more
+// than 20 characters or a puzzle of more than 40), nothing is written and
+// every bad line is named on `err` with its number and reason
+// (kToolRefused). Lines the file can hold but the game handles oddly (small
+// letters, which no call reveals; a blank puzzle) are imported as written,
+// with a warning on `err`. Records are kept byte for byte, repeats within the
+// text included; a record whose puzzle is already in the file is skipped and
+// reported on `out`. The new file replaces the old one whole, so an import
+// that fails or is killed leaves the old file as it was. The import holds
+// the file's lock while it runs: if the editor or another import has it,
+// the import changes nothing and says the file is in use.
 int ImportPuzzles(const std::filesystem::path& file, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
 
-// One line of the text form, parsed.
-struct PuzzleLine {
-  enum Kind { Skip, Puzzle, Bad } kind = Skip;
-  std::string category;  // folded to capitals, trailing blanks removed
-  std::string puzzle;
-  std::string reason;  // for Bad
+// One record as a line of the text form, ending in a line feed.
+std::string PuzzleTextLine(const PuzzleRecord& record);
+
+// A text in the text form, read.
+struct PuzzleText {
+  struct Entry {
+    int line = 0;
+    PuzzleRecord record;
+  };
+  std::vector<Entry> entries;         // the records, in the text's order
+  std::vector<std::string> problems;  // "line 3: ...": the lines that make the text bad
+  std::vector<std::string> warnings;  // "line 4: ...": imported all the same
 };
-PuzzleLine ParsePuzzleLine(std::string_view line);
+PuzzleText ParsePuzzleText(std::string_view text);
 
 }  // namespace spin

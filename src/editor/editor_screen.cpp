@@ -42,6 +42,19 @@ Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason
   con.PrintAt(10, 5, std::string(what) + ":");
   con.PrintAt(12, 5, because + ".");
   con.PrintAt(14, 5, "Nothing has been changed.");
+  if (p.puzzles.ChangedElsewhere()) {
+    // Not written blind: the editor takes up the file as it is now.
+    if (std::string error = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !error.empty()) {
+      con.PrintAt(16, 5, "The editor cannot go on:");
+      con.PrintAt(17, 1, error);
+      next = Phase::EditorPrompt;
+    } else {
+      p.puzzleCount = p.puzzles.CountPuzzles();
+      con.PrintAt(16, 5, "The editor has read SPINWORD.DAT again: it holds");
+      con.PrintNumber(long{p.puzzleCount});
+      con.Print("puzzles.");
+    }
+  }
   con.PrintAt(23, 30, "Press any key to continue.");
   con.WaitAnyKey();
   return next;

@@ -24,7 +24,10 @@ void PrintEditBox(Console& con, std::string_view title);
 void PrintPuzzleCount(Program& p);
 
 // A change to a file failed and was undone: says so in plain words, waits
-// for a key and returns `next`, the menu the screen leads back to.
+// for a key and returns `next`, the menu the screen leads back to. When the
+// change failed because another program had replaced the puzzle file or
+// changed its length, the editor opens the file again as it is now and says
+// how many puzzles it holds; if it cannot, it leaves for the editor question.
 Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next);
 
 // After reading the puzzle file: the failure screen, leading to `next`, when

@@ -8,7 +8,9 @@ namespace spin {
 
 Phase StepRunEditor(Program& p) {
   p.con.Cls();
-  if (std::string error = p.puzzles.Open(p.PuzzlePath()); !error.empty()) {
+  // The editor holds the file's lock from here until it leaves, so that no
+  // import or second editor writes to the file meanwhile.
+  if (std::string error = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !error.empty()) {
     // Without its file the editor cannot work: the report, then the editor
     // question again, where the owner may try once more or go on to a game.
     Console& con = p.con;

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/file_reasons.h"
 #include "data/puzzle_text.h"
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_host.h"
@@ -155,6 +156,10 @@ std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   if (!std::filesystem::is_directory(status)) return Shown(dir) + " is not a directory";
   std::filesystem::directory_iterator probe(dir, ec);
   if (ec) return "the directory " + Shown(dir) + " cannot be read";
+  // Read but not searched: the names show, the files behind them cannot be
+  // reached.
+  if (::faccessat(AT_FDCWD, dir.c_str(), X_OK, AT_EACCESS) != 0)
+    return "the files in the directory " + Shown(dir) + " cannot be reached (no permission)";
   return std::nullopt;
 }
 

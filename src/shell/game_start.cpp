@@ -1,4 +1,5 @@
 // The setting-up sequence that opens every game, and the program's exit.
+#include "data/file_reasons.h"
 #include "game/game_screen.h"
 #include "game/wheel.h"
 #include "shell/program.h"
@@ -18,8 +19,12 @@ Phase StepGameStart(Program& p) {
   con.Pause(3);
   p.sound.Play("MB");
   std::error_code ec;
-  if (!std::filesystem::exists(p.PuzzlePath(), ec))
+  if (!std::filesystem::exists(p.PuzzlePath(), ec)) {
+    // Missing, or there but out of reach (a loop of links, say): each said as it is.
+    if (std::string unreachable = UnreachableFileSentence(p.PuzzlePath()); !unreachable.empty())
+      return p.EndWithMessage(std::move(unreachable), 1);
     return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", 1);
+  }
   if (std::string error = p.puzzles.Open(p.PuzzlePath()); !error.empty())
     return p.EndWithMessage(std::move(error), 1);
   p.puzzleCount = p.puzzles.CountPuzzles();

@@ -1,0 +1,94 @@
+#include "data/file_reasons.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace spin {
+
+namespace {
+
+// Why a path cannot be followed to its file, or "" for errors of another kind.
+std::string ReachReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return "a folder on its path may not be entered";
+    case ELOOP: return "its name leads round a loop of symbolic links";
+    case ENOTDIR: return "a part of its path is not a folder";
+    case ENAMETOOLONG: return "its path is too long";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string FailureReason(int error) {
+  switch (error) {
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "the file has reached the largest size allowed";
+    case EACCES:
+    case EPERM: return "permission to write there was refused";
+    case EROFS: return "the disk is read-only";
+    case EISDIR: return "SPINWORD.DAT is a folder, not a file";
+    case ENOENT: return "the folder does not exist";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case EIO: return "the disk reported an input/output error";
+    case EBADF: return "the puzzle file is not open for writing";
+    case ELOOP: return "a loop of symbolic links is in the way";
+    case ENXIO:
+    case ENODEV: return "it is a device or socket, not a file";
+    default: return std::strerror(error);
+  }
+}
+
+std::string NotAFileReason(std::string_view name, mode_t mode) {
+  const std::string n(name);
+  if (S_ISDIR(mode)) return n + " is a folder, not a file";
+  if (S_ISSOCK(mode)) return n + " is a socket, not a file";
+  if (S_ISFIFO(mode)) return n + " is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return n + " is a device, not a file";
+  return n + " is not an ordinary file";
+}
+
+std::string OpenFailureReason(const std::filesystem::path& file, int error, bool forWriting) {
+  const std::string name = file.filename().string();
+  struct stat st {};
+  const bool reached = ::stat(file.c_str(), &st) == 0;
+  const int statError = reached ? 0 : errno;
+  if (!reached) {
+    if (std::string why = ReachReason(statError); !why.empty())
+      return name + " cannot be reached: " + why;
+    if (statError == ENOENT) {
+      struct stat link {};
+      if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return name + " is a symbolic link to a file that does not exist";
+      std::error_code ec;
+      if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
+        return "the folder does not exist";
+      return name + " does not exist";
+    }
+  } else if (!S_ISREG(st.st_mode)) {
+    return NotAFileReason(name, st.st_mode);
+  }
+  if (error == EACCES || error == EPERM) {
+    if (forWriting) return FailureReason(error);
+    return name + " cannot be read: permission to read it was refused";
+  }
+  if (error == EISDIR) return name + " is a folder, not a file";
+  if (std::string why = ReachReason(error); !why.empty())
+    return name + " cannot be reached: " + why;
+  return FailureReason(error);
+}
+
+std::string UnreachableFileSentence(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 || errno == ENOENT) return {};
+  const int error = errno;
+  std::string why = ReachReason(error);
+  if (why.empty()) why = FailureReason(error);
+  return file.filename().string() + " cannot be reached: " + why + ".";
+}
+
+}  // namespace spin
