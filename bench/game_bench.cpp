@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/key_script.h"
+#include "shell/main_loop.h"
 #include "shell/program.h"
 
 namespace spin {

@@ -15,6 +15,7 @@
 
 #include "platform/headless/dumps.h"
 #include "platform/headless/headless_host.h"
+#include "shell/main_loop.h"
 #include "shell/program.h"
 
 namespace spin::testing {

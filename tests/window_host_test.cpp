@@ -21,6 +21,7 @@
 #include "platform/render.h"
 #include "platform/window/audio_output.h"
 #include "scripted_run.h"
+#include "shell/main_loop.h"
 #include "shell/program.h"
 
 namespace spin {

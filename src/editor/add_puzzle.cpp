@@ -3,6 +3,7 @@
 #include "editor/editor_screen.h"
 #include "shell/program.h"
 #include "shell/steps.h"
+#include "shell/version.h"
 
 namespace spin {
 
@@ -38,7 +39,7 @@ Phase StepAddPuzzle(Program& p) {
   Console& con = p.con;
   if (p.puzzleCount >= kMaxPuzzles) return RefuseFullFile(con);
   con.Cls();
-  PrintTitleBox(con, 30, " SPINWORD Editor V.1.70 ");
+  PrintTitleBox(con, 30, " SPINWORD Editor " + std::string(kVersionMark) + " ");
   con.Locate(5, 32);
   con.Print("* ADD  PUZZLE #");
   con.PrintNumber(long{p.puzzleCount} + 1);

@@ -3,6 +3,7 @@
 #include "editor/editor_screen.h"
 #include "shell/program.h"
 #include "shell/steps.h"
+#include "shell/version.h"
 
 namespace spin {
 
@@ -29,7 +30,7 @@ Phase StepRunEditor(Program& p) {
 Phase StepEditorMainMenu(Program& p) {
   Console& con = p.con;
   con.Cls();
-  PrintTitleBox(con, 25, " SPINWORD Editor Main Menu V.1.70 ");
+  PrintTitleBox(con, 25, " SPINWORD Editor Main Menu " + std::string(kVersionMark) + " ");
   PrintPuzzleCount(p);
   con.PrintAt(9, 35, "1.  Add Puzzle");
   con.PrintAt(11, 35, "2.  Edit Puzzle");

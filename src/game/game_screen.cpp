@@ -6,6 +6,7 @@
 
 #include "game/wheel.h"
 #include "shell/program.h"
+#include "shell/version.h"
 
 namespace spin {
 
@@ -75,7 +76,7 @@ void PrepareGameScreen(Program& p) {
   for (int n = 1; n <= 3; ++n) con.PrintAt(3, 22 * n - 7, MoneyDollar8(0));
   con.PrintAt(14, 36, " SPINWORD ");
   for (int i = 0; i < static_cast<int>(kLegend.size()); ++i) con.PrintAt(12 + i, 2, kLegend[i]);
-  con.PrintAt(29, 74, "V.1.70");
+  con.PrintAt(29, 74, kVersionMark);
   ApplyPaletteFrame(p, 1);
 }
 

@@ -8,14 +8,10 @@
 #include <string>
 
 #include "game/palette_frames.h"
+#include "game/wheel_state.h"
 #include "platform/machine.h"
 
 namespace spin {
-
-struct Wheel {
-  int position = 0;  // where the next spin counts from; never reset
-  std::array<std::array<PackedColor, 16>, kPaletteFrames> frames{};
-};
 
 struct Program;
 

@@ -42,10 +42,8 @@ class Console {
  public:
   Console(Machine& machine, Host& host) : m_(machine), host_(host) {}
 
-  Machine& machine() { return m_; }
   Host& host() { return host_; }
   Screen& screen() { return m_.screen; }
-  Keyboard& keyboard() { return m_.keyboard; }
 
   // --- Text ---
   void SetScreenMode(ScreenMode mode);
@@ -65,8 +63,6 @@ class Console {
     Locate(row, col);
     Print(text);
   }
-  void HideFunctionKeyLine() { m_.screen.functionKeyLine = false; }
-  void SetFunctionKeyText(int key, std::string_view text) {}
   void Beep();
 
   // Line input: the prompt, "? ", an edited line ended by Enter.

@@ -55,7 +55,7 @@ int Keyboard::MatchTrap(const PhysicalKey& key) const {
   uint8_t state = shiftState & static_cast<uint8_t>(~(shiftbit::kScrollLock | shiftbit::kInsert));
   state &= static_cast<uint8_t>(~(shiftbit::kLeftShift | shiftbit::kRightShift));
   if (key.shift) state |= shiftbit::kLeftShift | shiftbit::kRightShift;
-  if (key.grey) state |= 0x80;
+  if (key.grey) state |= shiftbit::kGreyBlock;
   for (int ev = 15; ev <= kTrapCount; ++ev) {
     const KeyTrap& t = traps[ev];
     if (t.defined && t.state != TrapState::Off && t.scanCode == key.scan && t.pattern == state)

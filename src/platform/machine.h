@@ -62,7 +62,6 @@ struct Screen {
   // The colour of drawing strings: set with the foreground colour, changed
   // alone by their "C" command, kept across screen modes.
   uint8_t drawColor = 15;
-  bool functionKeyLine = true;
   // Raised whenever what the screen shows changes (a print or a drawing that
   // leaves every cell and pixel as it was changes nothing); frontends draw
   // the screen again when it moves.
@@ -86,7 +85,11 @@ inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, k
 namespace shiftbit {
 inline constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
                          kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
-}
+// A trap's pattern has this in Insert's place for a key of the grey block
+// (one the keyboard sends with the extended prefix); Insert is left out of
+// the match.
+inline constexpr uint8_t kGreyBlock = 0x80;
+}  // namespace shiftbit
 
 // A key as the keyboard sends it: which key, and whether Shift was held.
 struct PhysicalKey {

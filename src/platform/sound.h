@@ -35,7 +35,6 @@ class Sound {
   // The string that "X" followed by "name;" plays.
   void SetMusicVariable(std::string name, std::string music);
 
-  bool Foreground() const { return foreground_; }
   // Notes and rests queued that have not finished playing.
   int QueuedNotes();
 

@@ -22,12 +22,10 @@
 
 #include "data/file_reasons.h"
 #include "data/puzzle_text.h"
-#include "platform/headless/dumps.h"
-#include "platform/headless/headless_host.h"
+#include "platform/headless/headless_run.h"
+#include "platform/headless/key_script.h"
 #include "platform/printable.h"
-#include "shell/program.h"
-#include "shell/state_dump.h"
-#include "shell/window_run.h"
+#include "platform/window/window_run.h"
 
 namespace spin {
 
@@ -48,7 +46,7 @@ constexpr const char* kUsage =
 
 struct Options {
   bool headless = false, help = false, version = false, fullscreen = false, mute = false;
-  std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until, exportDir,
+  std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
       importFile;
   bool exportPuzzles = false;
   std::optional<double> clock, maxSeconds;
@@ -216,99 +214,31 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
   }
 }
 
-int RunHeadless(const Options& o, const std::filesystem::path& dir) {
-  std::string scriptText;
+// Reads the key script and checks --out, then runs.
+int RunHeadlessRun(const Options& o, const std::filesystem::path& dir) {
+  HeadlessRun run;
   if (o.keys) {
-    if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &scriptText);
+    if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &run.script);
         !error.empty()) {
       std::cerr << "spinword: --keys: " << error << "\n";
       return 2;
     }
   }
-  auto parsed = ParseKeyScript(scriptText);
-  if (auto* e = std::get_if<ScriptError>(&parsed)) {
-    std::cerr << "spinword: key script line " << e->line << ", token " << e->token << ": "
-              << e->message << "\n";
-    return 2;
-  }
-  KeyScript& script = std::get<KeyScript>(parsed);
-  const std::filesystem::path outDir =
-      o.out ? std::filesystem::path(*o.out) : std::filesystem::path(".");
   if (o.out) {
-    if (auto problem = CheckDir(outDir)) {
+    run.out = *o.out;
+    if (auto problem = CheckDir(run.out)) {
       std::cerr << "spinword: --out: " << *problem << "\n";
       return 2;
     }
   }
-  // Every file the run will write is checked before it starts.
-  for (const ScriptItem& item : script.items) {
-    if (item.kind != ScriptItem::Snap) continue;
-    if (std::string cannot = CannotWriteIn(outDir); !cannot.empty()) {
-      std::cerr << "spinword: key script line " << item.line << ", token <snap " << item.snapName
-                << ">: " << cannot << "\n";
-      return 2;
-    }
-    break;
-  }
-  const std::pair<const char*, const std::optional<std::string>&> dumps[] = {
-      {"--screen-text", o.screenText},
-      {"--screenshot", o.screenshot},
-      {"--audio", o.audio},
-      {"--state", o.state}};
-  for (const auto& [option, file] : dumps) {
-    if (!file) continue;
-    if (std::string cannot = CannotWriteDump(*file); !cannot.empty()) {
-      std::cerr << "spinword: " << option << ": " << cannot << "\n";
-      return 2;
-    }
-  }
-  std::unique_ptr<WavDump> wav;
-  if (o.audio) {
-    std::string error;
-    wav = WavDump::Create(*o.audio, &error);
-    if (!wav) {
-      std::cerr << "spinword: --audio: " << error << "\n";
-      return 2;
-    }
-  }
-  // A run with an audio dump stops where a WAV file is full.
-  double maxSeconds = o.maxSeconds.value_or(7200.0);
-  const bool wavLimited = wav && wav->MaxSeconds() < maxSeconds;
-  if (wavLimited) maxSeconds = wav->MaxSeconds();
-
-  HeadlessHost host(std::move(script), o.clock.value_or(43200.0), maxSeconds);
-  Program program(host, dir);
-  bool writeFailed = false;
-  auto report = [&](const std::string& error) {
-    if (error.empty()) return;
-    std::cerr << "spinword: " << error << "\n";
-    writeFailed = true;
-  };
-  host.OnSnap([&](const std::string& name) {
-    report(WriteTextFile(ScreenText(program.machine.screen), outDir / (name + ".txt")));
-    report(WriteScreenshot(program.machine.screen, outDir / (name + ".png")));
-    report(WriteTextFile(StateJson(program, host.CurrentPhase()), outDir / (name + ".json")));
-  });
-  if (wav) host.OnTimePassed([&](double now) { wav->WriteSettled(host.Synth(), now); });
-  std::optional<Phase> until;
-  if (o.until) until = PhaseFromName(*o.until);
-  int status = Run(program, until);
-  if (!program.endMessage.empty()) std::cerr << "spinword: " << program.endMessage << "\n";
-  if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
-  if (o.screenshot) report(WriteScreenshot(program.machine.screen, *o.screenshot));
-  if (o.state) report(WriteTextFile(StateJson(program, host.CurrentPhase()), *o.state));
-  if (wav) {
-    report(wav->Finish(host.Synth(), host.Elapsed()));
-    if (wav->Full() || (wavLimited && status == 3)) {
-      std::cerr << "spinword: --audio: a WAV file holds at most 4 GiB of sound ("
-                << static_cast<long>(wav->MaxSeconds())
-                << " seconds); the run and its sound stop there\n";
-      writeFailed = true;
-      if (status == 3) status = 0;
-    }
-  }
-  if (writeFailed && status == 0) status = 1;
-  return status;
+  if (o.screenText) run.screenText = *o.screenText;
+  if (o.screenshot) run.screenshot = *o.screenshot;
+  if (o.audio) run.audio = *o.audio;
+  if (o.state) run.state = *o.state;
+  if (o.until) run.until = PhaseFromName(*o.until);
+  run.clock = o.clock.value_or(run.clock);
+  run.maxSeconds = o.maxSeconds.value_or(run.maxSeconds);
+  return RunHeadless(run, dir);
 }
 
 }  // namespace
@@ -345,7 +275,7 @@ int Main(int argc, char** argv) {
     }
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }
-  if (o.headless) return RunHeadless(o, dir);
+  if (o.headless) return RunHeadlessRun(o, dir);
   return RunWindow(dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
 }
 

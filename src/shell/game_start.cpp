@@ -4,6 +4,7 @@
 #include "game/wheel.h"
 #include "shell/program.h"
 #include "shell/steps.h"
+#include "shell/version.h"
 
 namespace spin {
 
@@ -15,7 +16,7 @@ Phase StepGameStart(Program& p) {
   con.Locate(6, 33);
   con.Print("Setting up...");
   con.Locate(13, 32);
-  con.PrintLine("SPINWORD V.1.70");
+  con.PrintLine(TitleWithVersion());
   con.Pause(3);
   p.sound.Play("MB");
   std::error_code ec;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/program.h"
+#include "shell/version.h"
 
 namespace spin {
 
@@ -31,7 +32,7 @@ void ShowInstructions(Program& p) {
   Console& con = p.con;
   ShowPage(con, 1,
            {
-               "               SPINWORD V.1.70",
+               std::string(15, ' ') + TitleWithVersion(),
                "",
                "     SPINWORD is a word game much like the old schoolroom guessing game of",
                "hangman.  One to three players take turns at the keyboard, and the rules are",

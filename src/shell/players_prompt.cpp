@@ -32,7 +32,6 @@ Phase StepPlayersPrompt(Program& p) {
   g.dingTune = kDingTune;
   g.lowNoteTune = kLowNoteTune;
   con.Randomize(con.Timer());
-  for (int key = 1; key <= 10; ++key) con.SetFunctionKeyText(key, "");
   con.NewLine();
   for (int i = 1; i <= g.numberOfPlayers; ++i) {
     con.NewLine();

@@ -1,7 +1,5 @@
 #include "shell/program.h"
 
-#include "shell/steps.h"
-
 namespace spin {
 
 Program::Program(Host& h, std::filesystem::path dataDir)
@@ -41,31 +39,6 @@ Phase Program::EndWithMessage(std::string message, int status) {
   endMessage = std::move(message);
   exitStatus = status;
   return Phase::End;  // nothing else is restored
-}
-
-Phase Step(Program& program, Phase phase) {
-  switch (phase) {
-#define SPINWORD_STEP_CASE(name) \
-  case Phase::name: return Step##name(program);
-    SPINWORD_PHASES(SPINWORD_STEP_CASE)
-#undef SPINWORD_STEP_CASE
-  }
-  return Phase::End;
-}
-
-int Run(Program& program, std::optional<Phase> until) {
-  try {
-    while (program.phase != Phase::End) {
-      program.host.EnterPhase(PhaseName(program.phase));
-      if (until && program.phase == *until) return 0;
-      program.phase = Step(program, program.phase);
-    }
-  } catch (const RunEnded& ended) {
-    program.exitStatus = ended.exitStatus;
-  }
-  program.puzzles.Close();
-  program.con.Present();
-  return program.exitStatus;
 }
 
 }  // namespace spin

@@ -1,5 +1,7 @@
-// The program: the machine, its services, the shared state, and the loop that
-// runs the phases.
+// The program's state: the machine, its services, the shared game state, the
+// open puzzle file, the wheel and the editor's state, and the key events'
+// handlers. Every phase works on it; the loop that runs the phases stands
+// above them, in main_loop.h.
 #pragma once
 
 #include <array>
@@ -10,7 +12,7 @@
 
 #include "data/puzzle_file.h"
 #include "editor/editor_state.h"
-#include "game/wheel.h"
+#include "game/wheel_state.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -74,12 +76,5 @@ struct Program {
  private:
   std::array<KeyHandler, kTrapCount + 1> handlers_;
 };
-
-// One step of a phase.
-Phase Step(Program& program, Phase phase);
-
-// Runs the phases from program start until the program ends (or `until` is
-// entered). Returns the exit status.
-int Run(Program& program, std::optional<Phase> until = std::nullopt);
 
 }  // namespace spin

@@ -4,30 +4,33 @@
 #include "shell/instructions.h"
 #include "shell/program.h"
 #include "shell/steps.h"
+#include "shell/version.h"
 
 namespace spin {
 
 namespace {
 
 // The viewer's navigation keys, each an exact shift pattern: Caps Lock on,
-// 0x80 for the grey cursor block. Keypad Up and Down are the predefined
-// traps 11 and 14.
+// as the program keeps it, and for the grey cursor block the extended-key
+// mark. Keypad Up and Down are the predefined traps 11 and 14.
 struct TrapKey {
   int event;
   uint8_t pattern;
   uint8_t scanCode;
 };
+constexpr uint8_t kKeypad = shiftbit::kCapsLock;
+constexpr uint8_t kGrey = shiftbit::kCapsLock | shiftbit::kGreyBlock;
 constexpr TrapKey kTrapKeys[] = {
-    {15, 0xC0, 0x48},  // Up, grey block
-    {16, 0xC0, 0x50},  // Down, grey block
-    {17, 0xC0, 0x49},  // Page Up, grey block
-    {18, 0xC0, 0x51},  // Page Down, grey block
-    {19, 0x40, 0x49},  // Page Up, keypad
-    {20, 0x40, 0x51},  // Page Down, keypad
-    {21, 0xC0, 0x47},  // Home, grey block
-    {22, 0x40, 0x47},  // Home, keypad
-    {23, 0xC0, 0x4F},  // End, grey block
-    {24, 0x40, 0x4F},  // End, keypad
+    {15, kGrey, scan::kUp},      // Up, grey block
+    {16, kGrey, scan::kDown},    // Down, grey block
+    {17, kGrey, scan::kPgUp},    // Page Up, grey block
+    {18, kGrey, scan::kPgDn},    // Page Down, grey block
+    {19, kKeypad, scan::kPgUp},  // Page Up, keypad
+    {20, kKeypad, scan::kPgDn},  // Page Down, keypad
+    {21, kGrey, scan::kHome},    // Home, grey block
+    {22, kKeypad, scan::kHome},  // Home, keypad
+    {23, kGrey, scan::kEnd},     // End, grey block
+    {24, kKeypad, scan::kEnd},   // End, keypad
 };
 
 }  // namespace
@@ -36,7 +39,7 @@ void ShowTitleScreen(Program& p, const char* question) {
   Console& con = p.con;
   con.Cls();
   con.Locate(2, 1, true);
-  con.PrintLine("SPINWORD V.1.70");
+  con.PrintLine(TitleWithVersion());
   con.PrintLine("for IBM PC/XT/AT and Compatibles ");
   con.PrintLine();
   con.Locate(8, 1);
@@ -47,7 +50,7 @@ Phase StepProgramStart(Program& p) {
   Console& con = p.con;
   for (const TrapKey& t : kTrapKeys) con.DefineTrap(t.event, t.pattern, t.scanCode);
   con.SetShiftState(0);  // every toggle off
-  con.HideFunctionKeyLine();
+  // The screen has no function-key line to hide: its 25th row is the program's.
   p.game.soundFlag = 1;
   con.SetScreenMode(ScreenMode::Text);
   con.Color(7, 1);

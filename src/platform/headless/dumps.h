@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/screen_text.h"
 #include "platform/synth.h"
 
 namespace spin {
-
-// One line per text row, trailing blanks removed, UTF-8. In the graphics mode
-// a cell shows the character whose glyph its pixels hold, or a blank.
-std::string ScreenText(const Screen& screen);
 
 // Why no new file can be made in `folder` (tried with one that is removed at
 // once), or "".

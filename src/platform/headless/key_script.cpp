@@ -5,68 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/keys.h"
 #include "platform/printable.h"
 
 namespace spin {
 
 namespace {
-
-// The US keyboard: each printable character with its scan code and whether
-// Shift is held to type it. Letters are listed once, as capitals.
-struct CharKey {
-  char ch;
-  uint8_t scan;
-  bool shift;
-};
-constexpr CharKey kCharKeys[] = {
-    {'1', 0x02, false}, {'!', 0x02, true},  {'2', 0x03, false},  {'@', 0x03, true},
-    {'3', 0x04, false}, {'#', 0x04, true},  {'4', 0x05, false},  {'$', 0x05, true},
-    {'5', 0x06, false}, {'%', 0x06, true},  {'6', 0x07, false},  {'^', 0x07, true},
-    {'7', 0x08, false}, {'&', 0x08, true},  {'8', 0x09, false},  {'*', 0x09, true},
-    {'9', 0x0A, false}, {'(', 0x0A, true},  {'0', 0x0B, false},  {')', 0x0B, true},
-    {'-', 0x0C, false}, {'_', 0x0C, true},  {'=', 0x0D, false},  {'+', 0x0D, true},
-    {'[', 0x1A, false}, {'{', 0x1A, true},  {']', 0x1B, false},  {'}', 0x1B, true},
-    {';', 0x27, false}, {':', 0x27, true},  {'\'', 0x28, false}, {'"', 0x28, true},
-    {'`', 0x29, false}, {'~', 0x29, true},  {'\\', 0x2B, false}, {'|', 0x2B, true},
-    {',', 0x33, false}, {'<', 0x33, true},  {'.', 0x34, false},  {'>', 0x34, true},
-    {'/', 0x35, false}, {'?', 0x35, true},  {' ', 0x39, false},  {'Q', 0x10, false},
-    {'W', 0x11, false}, {'E', 0x12, false}, {'R', 0x13, false},  {'T', 0x14, false},
-    {'Y', 0x15, false}, {'U', 0x16, false}, {'I', 0x17, false},  {'O', 0x18, false},
-    {'P', 0x19, false}, {'A', 0x1E, false}, {'S', 0x1F, false},  {'D', 0x20, false},
-    {'F', 0x21, false}, {'G', 0x22, false}, {'H', 0x23, false},  {'J', 0x24, false},
-    {'K', 0x25, false}, {'L', 0x26, false}, {'Z', 0x2C, false},  {'X', 0x2D, false},
-    {'C', 0x2E, false}, {'V', 0x2F, false}, {'B', 0x30, false},  {'N', 0x31, false},
-    {'M', 0x32, false},
-};
-
-struct NamedKey {
-  const char* name;
-  PhysicalKey key;
-};
-// Keys with a name: PhysicalKey{scan, ch, shift, grey, keypad, keypadDigit}.
-const NamedKey kNamedKeys[] = {
-    {"Enter", {0x1C, 13}},
-    {"Esc", {0x01, 27}},
-    {"Backspace", {0x0E, 8}},
-    {"Tab", {0x0F, 9}},
-    {"Space", {0x39, ' '}},
-    {"Up", {0x48, 0, false, true}},
-    {"Down", {0x50, 0, false, true}},
-    {"Left", {0x4B, 0, false, true}},
-    {"Right", {0x4D, 0, false, true}},
-    {"PgUp", {0x49, 0, false, true}},
-    {"PgDn", {0x51, 0, false, true}},
-    {"Home", {0x47, 0, false, true}},
-    {"End", {0x4F, 0, false, true}},
-    {"KP_Up", {0x48, 0, false, false, true, '8'}},
-    {"KP_Down", {0x50, 0, false, false, true, '2'}},
-    {"KP_Left", {0x4B, 0, false, false, true, '4'}},
-    {"KP_Right", {0x4D, 0, false, false, true, '6'}},
-    {"KP_PgUp", {0x49, 0, false, false, true, '9'}},
-    {"KP_PgDn", {0x51, 0, false, false, true, '3'}},
-    {"KP_Home", {0x47, 0, false, false, true, '7'}},
-    {"KP_End", {0x4F, 0, false, false, true, '1'}},
-};
 
 // The longest snapshot name: its files' names stay well inside what a file
 // system allows.
@@ -84,21 +28,6 @@ std::string_view RestOfLine(std::string_view text, size_t from) {
 }
 
 }  // namespace
-
-std::optional<PhysicalKey> KeyForCharacter(char c) {
-  bool lower = c >= 'a' && c <= 'z';
-  char look = lower ? static_cast<char>(c - 'a' + 'A') : c;
-  for (const CharKey& k : kCharKeys) {
-    if (k.ch != look) continue;
-    PhysicalKey key;
-    key.scan = k.scan;
-    key.ch = static_cast<uint8_t>(k.ch);
-    // Caps Lock is on: the plain letter key gives the capital, Shift the small letter.
-    key.shift = lower || k.shift;
-    return key;
-  }
-  return std::nullopt;
-}
 
 std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
   KeyScript script;
@@ -181,27 +110,9 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
         script.items.push_back(item);
         continue;
       }
-      if (inner == "Lt" || inner == "Quote" || inner == "Hash") {
-        addKey(*KeyForCharacter(inner == "Lt" ? '<' : inner == "Quote" ? '"' : '#'));
-        continue;
-      }
-      if (inner.size() >= 2 && inner[0] == 'F') {
-        int n = 0;
-        auto [ptr, ec] = std::from_chars(inner.data() + 1, inner.data() + inner.size(), n);
-        if (ec == std::errc() && ptr == inner.data() + inner.size() && n >= 1 && n <= 10) {
-          addKey(PhysicalKey{static_cast<uint8_t>(0x3B + n - 1), 0});
-          continue;
-        }
-      }
-      bool found = false;
-      for (const NamedKey& k : kNamedKeys) {
-        if (inner == k.name) {
-          addKey(k.key);
-          found = true;
-          break;
-        }
-      }
-      if (!found) return error(token, "unknown key name");
+      std::optional<PhysicalKey> key = KeyNamed(inner);
+      if (!key) return error(token, "unknown key name");
+      addKey(*key);
       continue;
     }
     size_t end = i;

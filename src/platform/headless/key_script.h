@@ -36,7 +36,4 @@ struct ScriptError {
 
 std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text);
 
-// The key that makes the program receive character `c`, or nothing.
-std::optional<PhysicalKey> KeyForCharacter(char c);
-
 }  // namespace spin

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "platform/headless/key_script.h"
+#include "platform/keys.h"
 #include "platform/window/audio_output.h"
 
 namespace spin {
@@ -54,16 +54,16 @@ constexpr NamedKey kNamedKeys[] = {
     {SDL_SCANCODE_ESCAPE, scan::kEsc, 27, false},
     {SDL_SCANCODE_BACKSPACE, scan::kBackspace, 8, false},
     {SDL_SCANCODE_TAB, scan::kTab, 9, false},
-    {SDL_SCANCODE_F1, 0x3B, 0, false},
-    {SDL_SCANCODE_F2, 0x3C, 0, false},
-    {SDL_SCANCODE_F3, 0x3D, 0, false},
-    {SDL_SCANCODE_F4, 0x3E, 0, false},
-    {SDL_SCANCODE_F5, 0x3F, 0, false},
-    {SDL_SCANCODE_F6, 0x40, 0, false},
-    {SDL_SCANCODE_F7, 0x41, 0, false},
-    {SDL_SCANCODE_F8, 0x42, 0, false},
-    {SDL_SCANCODE_F9, 0x43, 0, false},
-    {SDL_SCANCODE_F10, 0x44, 0, false},
+    {SDL_SCANCODE_F1, scan::kF1 + 0, 0, false},
+    {SDL_SCANCODE_F2, scan::kF1 + 1, 0, false},
+    {SDL_SCANCODE_F3, scan::kF1 + 2, 0, false},
+    {SDL_SCANCODE_F4, scan::kF1 + 3, 0, false},
+    {SDL_SCANCODE_F5, scan::kF1 + 4, 0, false},
+    {SDL_SCANCODE_F6, scan::kF1 + 5, 0, false},
+    {SDL_SCANCODE_F7, scan::kF1 + 6, 0, false},
+    {SDL_SCANCODE_F8, scan::kF1 + 7, 0, false},
+    {SDL_SCANCODE_F9, scan::kF1 + 8, 0, false},
+    {SDL_SCANCODE_F10, scan::kF1 + 9, 0, false},
     // The grey cursor block of the enhanced keyboard.
     {SDL_SCANCODE_UP, scan::kUp, 0, true},
     {SDL_SCANCODE_DOWN, scan::kDown, 0, true},

@@ -1,10 +1,11 @@
-#include "shell/window_run.h"
+#include "platform/window/window_run.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "platform/window/window_host.h"
+#include "shell/main_loop.h"
 #include "shell/program.h"
 
 namespace spin {
