@@ -11,39 +11,25 @@
 #include <vector>
 
 #include "data/puzzle_file.h"
+#include "data/record_file.h"
 #include "platform/console.h"
 
 namespace spin {
 
 namespace {
 
-// The champions file held open for one use, closed on every way out.
-class ChampionsFd {
- public:
-  explicit ChampionsFd(int fd) : fd_(fd) {}
-  ChampionsFd(const ChampionsFd&) = delete;
-  ChampionsFd& operator=(const ChampionsFd&) = delete;
-  ~ChampionsFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
+std::span<const char> ListBytes(const ChampionList& list) {
+  static_assert(sizeof(ChampionRecord) == kChampionRecordSize);
+  return {reinterpret_cast<const char*>(list.data()), sizeof list};
+}
 
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const char* data, size_t size, off_t offset, int& error) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t put = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
+// The list with the winner in place 11, sorted unless the winner has won
+// nothing: then the list stays as it was.
+ChampionList EnteredList(ChampionList list, const ChampionRecord& winner) {
+  list.back() = winner;
+  if (ScoreValue(std::string_view(winner.score.data(), winner.score.size())) != 0)
+    SortChampions(list);
+  return list;
 }
 
 }  // namespace
@@ -76,34 +62,13 @@ std::string WriteDefaultChampions(const std::filesystem::path& file) {
     created = raw >= 0;
   }
   if (raw < 0) return OpenFailureReason(file, errno, true);
-  ChampionsFd fd(raw);
+  FileDescriptor fd(raw);
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return FailureReason(errno);
   if (!S_ISREG(st.st_mode)) return NotAFileReason("CHAMP.DAT", st.st_mode);
-
-  std::vector<char> bytes;
-  for (const ChampionRecord& r : DefaultChampions()) {
-    bytes.insert(bytes.end(), r.name.begin(), r.name.end());
-    bytes.insert(bytes.end(), r.score.begin(), r.score.end());
-  }
-  // What the eleven records cover now, to put back if the write fails.
-  std::vector<char> old(
-      static_cast<size_t>(std::min<off_t>(st.st_size, static_cast<off_t>(bytes.size()))));
-  if (!old.empty() &&
-      ::pread(fd.get(), old.data(), old.size(), 0) != static_cast<ssize_t>(old.size()))
-    return FailureReason(errno);
-
-  int error = 0;
-  if (WriteAll(fd.get(), bytes.data(), bytes.size(), 0, error) && ::fsync(fd.get()) == 0) return {};
-  if (error == 0) error = errno;
-  if (created) {
-    (void)::unlink(file.c_str());
-  } else {
-    int ignored = 0;
-    (void)WriteAll(fd.get(), old.data(), old.size(), 0, ignored);
-    (void)::ftruncate(fd.get(), st.st_size);
-    (void)::fsync(fd.get());
-  }
+  const int error = WriteRecords(fd.get(), 0, ListBytes(DefaultChampions()));
+  if (error == 0) return {};
+  if (created) (void)::unlink(file.c_str());
   return FailureReason(error);
 }
 
@@ -140,55 +105,39 @@ void SortChampions(ChampionList& list) {
 
 ChampionList EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner,
                            std::string* error) {
-  static_assert(sizeof(ChampionRecord) == kChampionRecordSize);
-  constexpr size_t kTopTenBytes = (kChampionRecords - 1) * kChampionRecordSize;
   error->clear();
-  auto fail = [&](std::string reason) {
-    if (error->empty()) *error = std::move(reason);
-  };
   ChampionList list;
   list.fill(ChampionRecord::FromTexts("", ""));
-  list.back() = winner;
-
-  int raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  int raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  bool writable = raw >= 0;
   if (raw < 0) {
-    fail(errno == EISDIR ? "CHAMP.DAT is a folder, not a file" : FailureReason(errno));
-    raw = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // what can be read is shown
+    *error = OpenFailureReason(file, errno, true);
+    raw = ::open(file.c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);  // what can be read is shown
   }
-  ChampionsFd fd(raw);
+  FileDescriptor fd(raw);
   struct stat st {};
-  const bool usable = fd.get() >= 0 && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
-  if (fd.get() >= 0 && !usable) fail("CHAMP.DAT is not an ordinary file");
-  bool writable = usable && error->empty();
-  int writeError = 0;
-  if (writable && !WriteAll(fd.get(), reinterpret_cast<const char*>(&winner), kChampionRecordSize,
-                            kTopTenBytes, writeError)) {
-    fail(FailureReason(writeError));
-    writable = false;
+  if (fd.get() >= 0 && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (error->empty()) *error = NotAFileReason("CHAMP.DAT", st.st_mode);
+    return EnteredList(list, winner);
   }
-  if (usable) {
-    // Only what the file held before record 11 was written: a file that was
-    // missing or short has no records 1 to 10, and they read as blanks.
-    std::vector<char> bytes(kTopTenBytes, ' ');
-    const size_t held = static_cast<size_t>(std::min<off_t>(st.st_size, kTopTenBytes));
-    size_t done = 0;
-    while (done < held) {
-      const ssize_t got =
-          ::pread(fd.get(), bytes.data() + done, held - done, static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) fail(FailureReason(errno));
-      if (got <= 0) break;  // the records the file lacks stay blank
-      done += static_cast<size_t>(got);
+  if (fd.get() >= 0) {
+    // Records the file lacks read as blanks, below every score.
+    std::span<char> topTen(reinterpret_cast<char*>(list.data()),
+                           (kChampionRecords - 1) * kChampionRecordSize);
+    if (int e = ReadRecords(fd.get(), 0, topTen, ' '); e != 0) {
+      if (error->empty()) *error = FailureReason(e);
+      writable = false;
     }
-    std::memcpy(list.data(), bytes.data(), kTopTenBytes);
   }
-  // A winner with nothing won leaves the list as it was.
-  if (ScoreValue(std::string_view(winner.score.data(), winner.score.size())) == 0) return list;
-  SortChampions(list);
-  if (writable && (!WriteAll(fd.get(), reinterpret_cast<const char*>(list.data()), kTopTenBytes, 0,
-                             writeError) ||
-                   ::fsync(fd.get()) != 0))
-    fail(FailureReason(writeError != 0 ? writeError : errno));
+  list = EnteredList(list, winner);
+  if (writable) {
+    // The top ten and the winner in record 11, in one write: a file that was
+    // short gets blanks for the records it lacked.
+    ChampionList records = list;
+    records.back() = winner;
+    if (int e = WriteRecords(fd.get(), 0, ListBytes(records)); e != 0) *error = FailureReason(e);
+  }
   return list;
 }
 

@@ -42,12 +42,14 @@ double ScoreValue(std::string_view scoreText);
 // order is not kept.
 void SortChampions(ChampionList& list);
 
-// Enters the latest winner into the champions file: written as record 11,
-// then records 1 to 10 are read (a record the file lacks reads as blanks,
-// below every score), the eleven are sorted unless the winner's score is 0,
-// and records 1 to 10 are written back. Returns the list as it now stands;
-// `error` gets "" or, when the file could not be read or written, why. The
-// list is right either way: an unwritable file only means it is not kept.
+// Enters the latest winner into the champions file: records 1 to 10 are read
+// (a record the file lacks reads as blanks, below every score), the winner
+// joins them as the eleventh, the eleven are sorted unless the winner's
+// score is 0, and records 1 to 10 with the winner as record 11 are written
+// back in one write, synced, undone if it fails. Returns the list as it now
+// stands (its eleventh entry the one that dropped out); `error` gets "" or,
+// when the file could not be read or written, why. The list is right either
+// way: an unwritable file only means it is not kept.
 ChampionList EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner,
                            std::string* error);
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/record_file.h"
+
 namespace spin {
 
 namespace {
@@ -46,21 +48,6 @@ std::string OpenFailure(const std::filesystem::path& path, int error, bool forWr
 }
 
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-bool WriteAll(int fd, std::span<const char> bytes, int64_t offset, int& error) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
 
 std::vector<char> RecordBytes(std::span<const PuzzleRecord> records) {
   std::vector<char> bytes;
@@ -314,22 +301,13 @@ int16_t PuzzleFile::CountPuzzles() {
 }
 
 std::string PuzzleFile::ReadAt(int64_t offset, std::span<char> bytes) {
-  std::fill(bytes.begin(), bytes.end(), '\0');
-  if (fd_ < 0) return FailureReason(EBADF);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      std::fill(bytes.begin(), bytes.end(), '\0');
-      return FailureReason(e);
-    }
-    if (got == 0) break;  // the end of the file: the rest stays 0x00
-    done += static_cast<size_t>(got);
+  if (fd_ < 0) {
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    return FailureReason(EBADF);
   }
-  return {};
+  // The end of the file reads as zero bytes.
+  const int error = ReadRecords(fd_, offset, bytes, '\0');
+  return error == 0 ? std::string() : FailureReason(error);
 }
 
 PuzzleRecord PuzzleFile::ReadPuzzle(int32_t n) {
@@ -348,25 +326,7 @@ std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
   if (fd_ < 0) return FailureReason(EBADF);
   if (readOnly_) return "the puzzle file is read-only";
   if (std::string e = CheckUnchanged(); !e.empty()) return e;
-  int error = 0;
-  const int64_t oldLength = FileLength(fd_, error);
-  if (oldLength < 0) return FailureReason(error);
-  // What the write will cover, to put back if it fails halfway.
-  std::vector<char> old(static_cast<size_t>(
-      std::clamp<int64_t>(oldLength - offset, 0, static_cast<int64_t>(bytes.size()))));
-  if (std::string e = ReadAt(offset, old); !e.empty()) return e;
-
-  int failure = 0;
-  if (WriteAll(fd_, bytes, offset, failure) && ::fsync(fd_) != 0) failure = errno;
-  if (failure != 0) {
-    // Undo: the old bytes back in place and the old length, then to disk.
-    int ignored = 0;
-    (void)WriteAll(fd_, old, offset, ignored);
-    int lengthError = 0;
-    if (FileLength(fd_, lengthError) > oldLength)
-      (void)::ftruncate(fd_, static_cast<off_t>(oldLength));
-    (void)::fsync(fd_);
-  }
+  const int failure = WriteRecords(fd_, offset, bytes);
   NoteLength();
   return failure == 0 ? std::string() : FailureReason(failure);
 }
@@ -434,10 +394,7 @@ std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
     (void)::fchmod(file.fd(), mode_ & 07777);
     (void)::fchown(file.fd(), owner_, group_);
   }
-  const std::vector<char> bytes = RecordBytes(records);
-  int error = 0;
-  if (!WriteAll(file.fd(), bytes, 0, error)) return FailureReason(error);
-  if (::fsync(file.fd()) != 0) return FailureReason(errno);
+  if (int e = WriteRecords(file.fd(), 0, RecordBytes(records)); e != 0) return FailureReason(e);
   if (int e = file.Close(); e != 0) return FailureReason(e);
   if (fd_ >= 0) {
     if (::rename(file.path().c_str(), path_.c_str()) != 0) return FailureReason(errno);
