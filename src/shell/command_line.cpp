@@ -26,6 +26,7 @@
 #include "platform/headless/key_script.h"
 #include "platform/printable.h"
 #include "platform/window/window_run.h"
+#include "shell/phase.h"
 
 namespace spin {
 
@@ -43,6 +44,19 @@ constexpr const char* kUsage =
     "\n"
     "SPINWORD.DAT (the puzzles) and CHAMP.DAT (the top ten) are kept in DIR,\n"
     "by default the current directory.\n";
+
+// What --help adds to the usage.
+constexpr const char* kHelp =
+    "./play.sh keeps them in $XDG_DATA_HOME/spinword (~/.local/share/spinword).\n"
+    "\n"
+    "Keys: Y or N and 1 to 3 at the title, then the names. Caps Lock stays on:\n"
+    "letters come as capitals and Shift gives small ones. In a turn: F1 spin the\n"
+    "wheel, F2 buy a vowel ($250), F3 guess the puzzle, F4 sound on or off,\n"
+    "F5 the game totals, F6 quit the game; after a spin or a bought vowel, type\n"
+    "the letter within 15 seconds; Y or N for a saved free spin and to play\n"
+    "again. In the editor: 1 to 5 choose, Esc leaves, the cursor keys page the\n"
+    "viewer. In the window: Alt+Enter fullscreen, Ctrl+Q ends the program.\n"
+    "\n";
 
 struct Options {
   bool headless = false, help = false, version = false, fullscreen = false, mute = false;
@@ -253,7 +267,19 @@ int Main(int argc, char** argv) {
   if (o.help) {
     std::cout << "SPINWORD " << SPINWORD_VERSION
               << ": the word game with the wheel, for one to three players.\n\n"
-              << kUsage;
+              << kUsage << kHelp << "Phases for --until:";
+    int column = 80;
+    for (Phase phase = Phase::ProgramStart; phase != Phase::End;
+         phase = static_cast<Phase>(static_cast<int>(phase) + 1)) {
+      const std::string name = PhaseName(phase);
+      if (column + 1 + name.size() > 78) {
+        std::cout << "\n ";
+        column = 1;
+      }
+      std::cout << " " << name;
+      column += 1 + static_cast<int>(name.size());
+    }
+    std::cout << "\n";
     return 0;
   }
   if (o.version) {
