@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_failure.h"
+
 namespace spin {
 
 namespace {
@@ -25,21 +27,9 @@ std::string ReachReason(int error) {
 
 std::string FailureReason(int error) {
   switch (error) {
-    case ENOSPC: return "the disk is full";
-    case EDQUOT: return "the disk quota is used up";
-    case EFBIG: return "the file has reached the largest size allowed";
-    case EACCES:
-    case EPERM: return "permission to write there was refused";
-    case EROFS: return "the disk is read-only";
     case EISDIR: return "SPINWORD.DAT is a folder, not a file";
-    case ENOENT: return "the folder does not exist";
-    case ENOTDIR: return "a part of the path is not a folder";
-    case EIO: return "the disk reported an input/output error";
     case EBADF: return "the puzzle file is not open for writing";
-    case ELOOP: return "a loop of symbolic links is in the way";
-    case ENXIO:
-    case ENODEV: return "it is a device or socket, not a file";
-    default: return std::strerror(error);
+    default: return FileFailure(error);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/file_failure.h"
 #include "platform/font.h"
 #include "platform/printable.h"
 #include "platform/render.h"
@@ -20,26 +21,7 @@ namespace {
 
 constexpr size_t kWavHeaderBytes = 44;
 
-}  // namespace
-
-namespace {
-
-// A failure in plain words.
-std::string Reason(int err) {
-  switch (err) {
-    case ENOSPC: return "the disk is full";
-    case EDQUOT: return "the disk quota is used up";
-    case EFBIG: return "the file has reached the largest size allowed";
-    case EACCES:
-    case EPERM: return "permission to write there was refused";
-    case EROFS: return "the disk is read-only";
-    case ENOENT: return "the folder does not exist";
-    case ENOTDIR: return "a part of the path is not a folder";
-    case EISDIR: return "it is a folder";
-    default: return std::strerror(err);
-  }
-}
-
+// A path as a message shows it.
 std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 // The folder a file goes into.
@@ -69,7 +51,7 @@ std::string CannotWriteIn(const std::filesystem::path& folder) {
     // A folder of the kernel's own (/proc, /sys) says a new file does not exist.
     if (err == ENOENT && std::filesystem::is_directory(folder, ec))
       return "cannot write in " + Shown(folder) + ": it takes no new files";
-    return "cannot write in " + Shown(folder) + ": " + Reason(err);
+    return "cannot write in " + Shown(folder) + ": " + FileFailure(err);
   }
   ::close(fd);
   ::unlink(probe.c_str());
@@ -138,7 +120,7 @@ DumpFile::~DumpFile() {
 }
 
 std::string DumpFile::Failure(int err) const {
-  return "cannot write " + Shown(target_) + ": " + Reason(err);
+  return "cannot write " + Shown(target_) + ": " + FileFailure(err);
 }
 
 std::string DumpFile::Commit() {
