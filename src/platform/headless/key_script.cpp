@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/decimal.h"
+
 namespace spin {
 
 namespace {
@@ -146,12 +148,10 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       i = close + 1;
       if (inner.rfind("wait ", 0) == 0) {
         std::string number = inner.substr(5);
-        double s = 0;
-        auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), s);
-        if (ec != std::errc() || ptr != number.data() + number.size() || !(s >= 0) ||
-            !std::isfinite(s))
+        const std::optional<double> s = ParseDecimal(number);
+        if (!s || !(*s >= 0) || !std::isfinite(*s))
           return error(token, "the wait needs a number of seconds, 0 or more");
-        wait = wait.value_or(0) + s;
+        wait = wait.value_or(0) + *s;
         continue;
       }
       if (inner.rfind("snap ", 0) == 0) {
