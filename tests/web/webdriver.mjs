@@ -1,0 +1,139 @@
+// A small WebDriver client for Debian's chromium-driver: enough to drive
+// headless Chromium through the page's tests. Uses node's own fetch.
+import {spawn} from 'node:child_process';
+import {mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import net from 'node:net';
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+export async function waitFor(what, test, timeoutMs = 10000, everyMs = 50) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, everyMs));
+  }
+}
+
+// Chromium as root on a machine without a network or a display.
+const kChromiumArgs = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--window-size=1024,800',
+];
+
+// The WebDriver key of a named key.
+export const Keys = {
+  Enter: '\uE007', Esc: '\uE00C', Backspace: '\uE003', Tab: '\uE004', Space: ' ',
+  Up: '\uE013', Down: '\uE015', Left: '\uE012', Right: '\uE014',
+  PgUp: '\uE00E', PgDn: '\uE00F', Home: '\uE011', End: '\uE010', Shift: '\uE008',
+  F1: '\uE031', F2: '\uE032', F3: '\uE033', F4: '\uE034', F5: '\uE035',
+  F6: '\uE036', F7: '\uE037', F8: '\uE038', F9: '\uE039', F10: '\uE03A',
+};
+
+export class Driver {
+  static async start() {
+    const port = await freePort();
+    const driver = new Driver();
+    driver.process = spawn('chromedriver', [`--port=${port}`], {stdio: 'ignore'});
+    driver.base = `http://127.0.0.1:${port}`;
+    await waitFor('chromedriver', async () => {
+      try {
+        return (await fetch(`${driver.base}/status`)).ok;
+      } catch {
+        return false;
+      }
+    });
+    return driver;
+  }
+
+  async call(method, path, body) {
+    const response = await fetch(`${this.base}${path}`, {
+      method,
+      headers: {'Content-Type': 'application/json'},
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value)}`);
+    return answer.value;
+  }
+
+  // A browser with a profile of its own; the same profile folder again is
+  // the same browser restarted.
+  async openBrowser(profile) {
+    const value = await this.call('POST', '/session', {
+      capabilities: {alwaysMatch: {
+        'goog:chromeOptions': {binary: '/usr/bin/chromium',
+                               args: [...kChromiumArgs, `--user-data-dir=${profile}`]},
+      }},
+    });
+    return new Browser(this, value.sessionId);
+  }
+
+  stop() {
+    this.process.kill();
+  }
+}
+
+export function newProfile() {
+  return mkdtempSync(join(tmpdir(), 'spinword-profile-'));
+}
+
+export function removeProfile(profile) {
+  rmSync(profile, {recursive: true, force: true});
+}
+
+export class Browser {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.path = `/session/${id}`;
+  }
+  call(method, path, body) {
+    return this.driver.call(method, `${this.path}${path}`, body);
+  }
+  go(url) {
+    return this.call('POST', '/url', {url});
+  }
+  refresh() {
+    return this.call('POST', '/refresh', {});
+  }
+  // Runs `script` (a function body) in the page; `args` are its arguments.
+  run(script, ...args) {
+    return this.call('POST', '/execute/sync', {script, args});
+  }
+  async element(css) {
+    const found = await this.call('POST', '/element', {using: 'css selector', value: css});
+    return Object.values(found)[0];
+  }
+  async sendFile(css, file) {
+    const element = await this.element(css);
+    return this.call('POST', `/element/${element}/value`, {text: file});
+  }
+  async click(css) {
+    const element = await this.element(css);
+    return this.call('POST', `/element/${element}/click`, {});
+  }
+  // Presses and releases one key, with Shift held when `shift`.
+  pressKey(key, shift = false) {
+    const actions = [];
+    if (shift) actions.push({type: 'keyDown', value: Keys.Shift});
+    actions.push({type: 'keyDown', value: key}, {type: 'keyUp', value: key});
+    if (shift) actions.push({type: 'keyUp', value: Keys.Shift});
+    return this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
+  }
+  close() {
+    return this.call('DELETE', '', undefined);
+  }
+}
