@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev xvfb xauth
+ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev xvfb xauth \
+  emscripten nodejs chromium chromium-driver
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -16,3 +17,9 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 else
   ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 fi
+
+# The browser build, and the page in headless Chromium, typed into like the
+# headless frontend's key scripts and compared with its screenshots.
+SPINWORD_NATIVE_BUILD=build-test ./web.sh
+SPINWORD_BINARY=build-test/spinword SPINWORD_STARTER=build-test/starter/SPINWORD.DAT \
+  node --test tests/web/browser_test.mjs

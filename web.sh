@@ -34,6 +34,7 @@ case "${1:-build}" in
   serve)
     port=${2:-8080}
     [ -f build-web/site/index.html ] || build_web
+    ensure_packages python3
     echo "Serving build-web/site/ on http://127.0.0.1:$port/ (Ctrl+C ends it)"
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
     ;;

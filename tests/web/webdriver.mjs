@@ -1,9 +1,6 @@
 // A small WebDriver client for Debian's chromium-driver: enough to drive
 // headless Chromium through the page's tests. Uses node's own fetch.
 import {spawn} from 'node:child_process';
-import {mkdtempSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
 import net from 'node:net';
 
 export async function freePort() {
@@ -71,13 +68,16 @@ export class Driver {
   }
 
   // A browser with a profile of its own; the same profile folder again is
-  // the same browser restarted.
-  async openBrowser(profile) {
+  // the same browser restarted. Downloads go to `downloads`.
+  async openBrowser(profile, {downloads} = {}) {
+    const options = {binary: '/usr/bin/chromium',
+                     args: [...kChromiumArgs, `--user-data-dir=${profile}`]};
+    if (downloads) {
+      options.prefs = {'download.default_directory': downloads,
+                       'download.prompt_for_download': false};
+    }
     const value = await this.call('POST', '/session', {
-      capabilities: {alwaysMatch: {
-        'goog:chromeOptions': {binary: '/usr/bin/chromium',
-                               args: [...kChromiumArgs, `--user-data-dir=${profile}`]},
-      }},
+      capabilities: {alwaysMatch: {'goog:chromeOptions': options}},
     });
     return new Browser(this, value.sessionId);
   }
@@ -85,14 +85,6 @@ export class Driver {
   stop() {
     this.process.kill();
   }
-}
-
-export function newProfile() {
-  return mkdtempSync(join(tmpdir(), 'spinword-profile-'));
-}
-
-export function removeProfile(profile) {
-  rmSync(profile, {recursive: true, force: true});
 }
 
 export class Browser {

@@ -74,7 +74,7 @@ void SeedPuzzles() {
 
 void Import(Program& program, const std::filesystem::path& file) {
   std::ostringstream out, err;
-  int status = kToolFileFailure;
+  int status = kToolRefused;
   if (program.puzzles.IsOpen()) {
     // The game or the editor has the puzzle file open and counted; the
     // editor would write its next puzzle over the first one imported.
