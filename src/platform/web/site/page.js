@@ -18,6 +18,7 @@
     awaitingKey: false,  // asleep until a key, with no key waiting
     keyWaits: 0,         // how many such sleeps have begun
     ended: false,
+    firstWaitMs: null,   // when it first waited for a key, from the page's start
     lastExport: null,    // {status, text (bytes), messages}
     lastImport: null,    // {status, messages}
   };
@@ -44,6 +45,7 @@
       status(phase, awaitingKey, ended) {
         state.phase = phase;
         if (awaitingKey && !state.awaitingKey) state.keyWaits += 1;
+        if (awaitingKey && state.firstWaitMs === null) state.firstWaitMs = performance.now();
         state.awaitingKey = awaitingKey;
         if (ended && !state.ended) show('The program has ended; reload the page to play again.');
         state.ended = ended;
