@@ -210,6 +210,35 @@ test('the page plays as the headless frontend does, and keeps its files', async 
     });
   }
 
+  await t.test('sound starts with the first key and follows the program clock', async () => {
+    // The game's opening flourish clicks at every step of the wheel and ends
+    // with a tune; each piece of sound must be due a moment after it is sent.
+    await page.load('?until=RoundSetup');
+    await page.browser.run(`
+      const Context = window.AudioContext;
+      window.heard = {contexts: 0, pieces: []};
+      window.AudioContext = class extends Context {
+        constructor(...args) { super(...args); window.heard.contexts += 1; }
+      };
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function(when, offset) {
+        window.heard.pieces.push({ahead: when - this.context.currentTime, length: this.buffer.length});
+        return start.apply(this, arguments);
+      };`);
+    // The first key makes the page's one AudioContext.
+    await page.type('N');
+    assert.equal((await page.browser.run('return window.heard')).contexts, 1);
+    await page.type('N 1 "ANN" <Enter>', {thenEnds: true});
+    // Sent at most a piece (0.25 s) plus the latency (0.05 s) ahead.
+    const heard = await waitFor('the flourish\'s clicks', async () => {
+      const h = await page.browser.run('return window.heard');
+      return h.pieces.length > 20 ? h : null;
+    });
+    assert.equal(heard.contexts, 1);
+    for (const piece of heard.pieces)
+      assert.ok(piece.ahead <= 0.31 && piece.length > 0, `a piece due ${piece.ahead} s ahead`);
+  });
+
   const add = 'N Y 1 "SPORTS" <Enter> "A PUZZLE TYPED IN A BROWSER" <Enter>';
   await t.test('a puzzle added in the editor', async () => {
     const expected = headlessScreenshot('added', played, add);

@@ -88,11 +88,6 @@ mergeInto(LibraryManager.library, {
     return lengthBytesUTF8(value);
   },
 
-  spin_web_clock_start__sig: 'vd',
-  spin_web_clock_start__deps: ['$spinAudio'],
-  spin_web_clock_start: function(milliseconds) {
-    spinAudio.clockStart = milliseconds;
-  },
 
   // The canvas's 2D context: "desynchronized", so that a change as small as
   // the cursor's blink goes to the screen without a whole new frame of the
@@ -118,7 +113,7 @@ mergeInto(LibraryManager.library, {
   // program's again.
   $spinAudio__postset: 'Module["spinStartAudio"] = function() { spinAudio.start(); };',
   $spinAudio: {
-    latency: 0.05,  // seconds between a sample's program time and its playing
+    latency: 0,     // seconds from a sample's program time to its playing
     sampleRate: 44100,
     clockStart: 0,  // performance.now() at the program clock's start
     context: null,
@@ -187,6 +182,13 @@ mergeInto(LibraryManager.library, {
       node.start(when + late, late);
       this.sources.push({node: node, end: when + buffer.duration});
     },
+  },
+
+  spin_web_audio_clock__sig: 'vdd',
+  spin_web_audio_clock__deps: ['$spinAudio'],
+  spin_web_audio_clock: function(startMilliseconds, latencySeconds) {
+    spinAudio.clockStart = startMilliseconds;
+    spinAudio.latency = latencySeconds;
   },
 
   spin_web_audio_ready__sig: 'i',

@@ -13,6 +13,8 @@ int64_t SampleAt(double seconds) { return std::llround(seconds * kSampleRate); }
 double SecondsAt(int64_t sample) { return static_cast<double>(sample) / kSampleRate; }
 }  // namespace
 
+WebAudio::WebAudio(double clockStartMs) { spin_web_audio_clock(clockStartMs, kLatencySeconds); }
+
 void WebAudio::Add(const ToneEvent& tone) {
   synth_.Add(tone);
   changedFrom_ = std::min(changedFrom_, SampleAt(tone.start));
@@ -29,7 +31,9 @@ void WebAudio::StopAfter(double at) {
 }
 
 double WebAudio::Pump(double now) {
-  const int64_t nowSample = SampleAt(now);
+  // The first sample that can still be sent in time: one that plays half the
+  // latency from now. (A click made a moment ago is still to be heard.)
+  const int64_t playable = SampleAt(now - kLatencySeconds / 2);
   if (!spin_web_audio_ready()) {
     // No key yet, so no sound: what would have played by now is gone.
     synth_.Forget(now);
@@ -37,9 +41,9 @@ double WebAudio::Pump(double now) {
     return kForever;
   }
   const double end = synth_.End();
-  // What was sent before `now` has played or is about to: it stays.
+  // What was sent before that has played or is about to: it stays.
   const bool resend = changedFrom_ < sentTo_;
-  const int64_t from = std::max(resend ? changedFrom_ : sentTo_, nowSample);
+  const int64_t from = std::max(resend ? changedFrom_ : sentTo_, playable);
   const int64_t to = std::min(SampleAt(end), SampleAt(now + kAheadSeconds));
   changedFrom_ = kNothing;
   if (to > from) {

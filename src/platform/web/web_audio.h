@@ -16,6 +16,9 @@ namespace spin {
 
 class WebAudio {
  public:
+  // `clockStartMs`: the program clock's start, in the page's milliseconds.
+  explicit WebAudio(double clockStartMs);
+
   void Add(const ToneEvent& tone);
   void Click(double at);
   void StopAfter(double at);
@@ -24,6 +27,9 @@ class WebAudio {
   // program-clock time of its next turn (kForever when all is quiet).
   double Pump(double now);
 
+  // A sample of program time t plays at t + kLatencySeconds: time for the
+  // program to send it, and for a sound started "now" to be heard whole.
+  static constexpr double kLatencySeconds = 0.05;
   // Seconds rendered ahead of the clock, and how long the page's audio keeps
   // running after the last sound (its end must reach the speaker).
   static constexpr double kAheadSeconds = 0.25;

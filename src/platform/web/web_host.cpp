@@ -38,8 +38,7 @@ void CopyOpaque(const RgbImage& from, std::vector<uint8_t>& to, int x0, int y0, 
 }  // namespace
 
 WebHost::WebHost(double startTimeOfDay)
-    : startMs_(emscripten_get_now()), startTimeOfDay_(startTimeOfDay) {
-  spin_web_clock_start(startMs_);
+    : startMs_(emscripten_get_now()), startTimeOfDay_(startTimeOfDay), audio_(startMs_) {
   current = this;
 }
 

@@ -22,16 +22,17 @@ int spin_web_mount(const char* path);
 // bytes, or -1 when the page's address has no such parameter.
 int spin_web_param(const char* name, char* buffer, int size);
 
-// The moment the program clock starts, in the page's milliseconds
-// (performance.now()), so that the sound's time line matches it.
-void spin_web_clock_start(double milliseconds);
+// Sound. The program clock's start in the page's milliseconds
+// (performance.now()), so that the sound's time line matches it, and the
+// seconds from a sample's program time to its playing.
+void spin_web_audio_clock(double startMilliseconds, double latencySeconds);
 
 // Puts the rectangle (x, y, w, h) of a width x height RGBA picture into the
 // canvas, whose backing store takes the picture's size.
 void spin_web_draw(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 
-// Sound. Whether the page's AudioContext exists: browsers allow one only
-// after the first key.
+// Whether the page's AudioContext exists: browsers allow one only after the
+// first key.
 int spin_web_audio_ready();
 // `count` 16-bit samples at kSampleRate, from sample `first` of the program
 // clock on; with `cut`, whatever was sent before for that time and after is
