@@ -30,6 +30,7 @@ const starter = resolve(process.env.SPINWORD_STARTER || join(root, 'build/starte
 const work = mkdtempSync(join(tmpdir(), 'spinword-web-test-'));
 
 let server, driver, url;
+let keepWork = false;  // a failure's pictures stay for a look
 
 before(async () => {
   assert.ok(existsSync(join(root, 'build-web/site/index.html')), 'build the site first: ./web.sh');
@@ -49,7 +50,7 @@ before(async () => {
 after(() => {
   driver?.stop();
   server?.kill();
-  rmSync(work, {recursive: true, force: true});
+  if (!keepWork) rmSync(work, {recursive: true, force: true});
 });
 
 // A session's keys, written as in a key script: single characters, "text",
@@ -162,6 +163,7 @@ class Page {
             last.rgb.equals(expected.rgb);
       }, 3000, 100);
     } catch (e) {
+      keepWork = true;
       const saved = join(work, `${name}.canvas.png`);
       const dataUrl = await this.browser.run(
           "return document.getElementById('screen').toDataURL('image/png')");
@@ -209,6 +211,24 @@ test('the page plays as the headless frontend does, and keeps its files', async 
       await page.shows(s.name, expected);
     });
   }
+
+  await t.test('the game keeps its keys from the browser, and only those', async () => {
+    await page.load();
+    await page.browser.run(`
+      window.kept = {};
+      window.addEventListener('keydown', (e) => { window.kept[e.code] = e.defaultPrevented; });`);
+    const presses = [
+      {key: Keys.F1, code: 'F1', kept: true}, {key: Keys.F3, code: 'F3', kept: true},
+      {key: Keys.F5, code: 'F5', kept: true}, {key: Keys.F6, code: 'F6', kept: true},
+      {key: Keys.Backspace, code: 'Backspace', kept: true},
+      {key: Keys.Tab, code: 'Tab', kept: true}, {key: "'", code: 'Quote', kept: true},
+      {key: Keys.F11, code: 'F11', kept: false}, {key: Keys.F12, code: 'F12', kept: false},
+      {key: 'r', modifier: Keys.Control, code: 'KeyR', kept: false},
+    ];
+    for (const p of presses) await page.browser.pressKey(p.key, p.modifier);
+    const kept = await page.browser.run('return window.kept');
+    for (const p of presses) assert.equal(kept[p.code], p.kept, p.code);
+  });
 
   await t.test('sound starts with the first key and follows the program clock', async () => {
     // The game's opening flourish clicks at every step of the wheel and ends

@@ -36,6 +36,7 @@ export const Keys = {
   Enter: '\uE007', Esc: '\uE00C', Backspace: '\uE003', Tab: '\uE004', Space: ' ',
   Up: '\uE013', Down: '\uE015', Left: '\uE012', Right: '\uE014',
   PgUp: '\uE00E', PgDn: '\uE00F', Home: '\uE011', End: '\uE010', Shift: '\uE008',
+  Control: '\uE009', F11: '\uE03B', F12: '\uE03C',
   F1: '\uE031', F2: '\uE032', F3: '\uE033', F4: '\uE034', F5: '\uE035',
   F6: '\uE036', F7: '\uE037', F8: '\uE038', F9: '\uE039', F10: '\uE03A',
 };
@@ -117,12 +118,14 @@ export class Browser {
     const element = await this.element(css);
     return this.call('POST', `/element/${element}/click`, {});
   }
-  // Presses and releases one key, with Shift held when `shift`.
+  // Presses and releases one key, with Shift held when `shift` (or the
+  // modifier key given instead).
   pressKey(key, shift = false) {
+    const modifier = shift === true ? Keys.Shift : shift;
     const actions = [];
-    if (shift) actions.push({type: 'keyDown', value: Keys.Shift});
+    if (modifier) actions.push({type: 'keyDown', value: modifier});
     actions.push({type: 'keyDown', value: key}, {type: 'keyUp', value: key});
-    if (shift) actions.push({type: 'keyUp', value: Keys.Shift});
+    if (modifier) actions.push({type: 'keyUp', value: modifier});
     return this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
   }
   close() {

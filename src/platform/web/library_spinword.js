@@ -6,7 +6,8 @@ mergeInto(LibraryManager.library, {
   $spinSleeper: {wake: null},
 
   spin_web_sleep__sig: 'vd',
-  spin_web_sleep__deps: ['$spinSleeper'],
+  // The page's way in wakes the sleep: it comes with it.
+  spin_web_sleep__deps: ['$spinSleeper', '$spinEntry'],
   spin_web_sleep: function(milliseconds) {
     Asyncify.handleSleep(function(wakeUp) {
       var timer = milliseconds >= 0 ? setTimeout(wake, milliseconds) : null;
@@ -18,17 +19,50 @@ mergeInto(LibraryManager.library, {
       spinSleeper.wake = wake;
     });
   },
-  // For the page: the program has something to take (a key, a request).
-  // It must be called from the page's own handlers, with no program code
-  // running.
+  // The program has something to take (a key, a request). Called from the
+  // page's own handlers, with no program code running.
   $spinWakeProgram__deps: ['$spinSleeper'],
-  $spinWakeProgram__postset: 'Module["spinWakeProgram"] = spinWakeProgram;',
   $spinWakeProgram: function() {
     if (spinSleeper.wake) spinSleeper.wake();
   },
 
+  // The page's way in, from its handlers while the program sleeps: a
+  // key-down (true when it is the program's), and the two buttons. Not
+  // ccall: it takes a call made while the program sleeps for one that put
+  // it to sleep, and answers with a promise.
+  $spinEntry__deps: ['$spinWakeProgram'],
+  $spinEntry__postset: 'Module["spinKey"] = spinEntry.key; ' +
+      'Module["spinImport"] = spinEntry.importFile; Module["spinExport"] = spinEntry.exportFile;',
+  $spinEntry: {
+    key: function(code, key, location, modifiers) {
+      var stack = stackSave();
+      var taken;
+      try {
+        taken = Module['_spin_web_key'](
+            allocateUTF8OnStack(code), allocateUTF8OnStack(key), location, modifiers);
+      } finally {
+        stackRestore(stack);
+      }
+      // Only now: the program runs on from here, on the stack as it was.
+      if (taken) spinWakeProgram();
+      return taken !== 0;
+    },
+    importFile: function(name) {
+      var stack = stackSave();
+      try {
+        Module['_spin_web_import'](allocateUTF8OnStack(name));
+      } finally {
+        stackRestore(stack);
+      }
+      spinWakeProgram();
+    },
+    exportFile: function() {
+      Module['_spin_web_export']();
+    },
+  },
+
   spin_web_mount__sig: 'ii',
-  spin_web_mount__deps: ['$FS', '$IDBFS', '$spinWakeProgram'],
+  spin_web_mount__deps: ['$FS', '$IDBFS'],
   spin_web_mount: function(pathPointer) {
     // (The code of a sleeping import runs again when the program wakes, up
     // to handleSleep, which then returns the result: all work goes inside.)

@@ -96,11 +96,8 @@
     }
     // Browsers allow sound only after a gesture, and Esc is none.
     if (e.key !== 'Escape') Module.spinStartAudio();
-    const taken = Module.ccall('spin_web_key', 'number', ['string', 'string', 'number', 'number'],
-                               [e.code, e.key, e.location, modifiers(e)]);
-    if (!taken) return;  // the browser's own: F11, F12, Ctrl+R...
-    e.preventDefault();
-    Module.spinWakeProgram();
+    // Keys the program has no use for stay the browser's: F11, F12, Ctrl+R...
+    if (Module.spinKey(e.code, e.key, e.location, modifiers(e))) e.preventDefault();
   });
   canvas.addEventListener('pointerdown', () => {
     canvas.focus();
@@ -108,7 +105,7 @@
   });
 
   exportButton.addEventListener('click', () => {
-    Module.ccall('spin_web_export', null, [], []);
+    Module.spinExport();
     canvas.focus();
   });
   importButton.addEventListener('click', () => importFile.click());
@@ -124,8 +121,7 @@
     Module.FS.chdir('/import');
     Module.FS.writeFile(name, bytes);
     show('Importing ' + name + '…');
-    Module.ccall('spin_web_import', null, ['string'], [name]);
-    Module.spinWakeProgram();
+    Module.spinImport(name);
   });
 
   const program = document.createElement('script');
