@@ -306,6 +306,20 @@ test('the page plays as the headless frontend does, and keeps its files', async 
     await page.shows('restarted', expected);
   });
 
+  await t.test('a second tab waits for the first', async () => {
+    // Each page stores all of its files at every write: two would undo each
+    // other's changes.
+    await page.load();
+    const first = await page.browser.newTab();
+    await page.browser.go(url);
+    const message = await waitFor('the second tab\'s message', () => page.browser.run(
+        "return document.getElementById('message').textContent.includes('another tab') && " +
+        "document.getElementById('message').textContent"));
+    assert.match(message, /open in another tab/);
+    assert.equal((await page.state()).phase, '', 'the program started in the second tab');
+    await page.browser.closeTab(first);
+  });
+
   await t.test('a bad puzzle file is refused as on the command line', async () => {
     const bad = join(work, 'bad.txt');
     writeFileSync(bad, 'CAPITALS\tOSLO\nNO TAB HERE\nA CATEGORY FAR TOO LONG\tX\n');

@@ -128,6 +128,17 @@ export class Browser {
     if (modifier) actions.push({type: 'keyUp', value: modifier});
     return this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
   }
+  // Another tab of the same browser, and back.
+  async newTab() {
+    const {handle} = await this.call('POST', '/window/new', {type: 'tab'});
+    const previous = await this.call('GET', '/window');
+    await this.call('POST', '/window', {handle});
+    return previous;
+  }
+  async closeTab(back) {
+    await this.call('DELETE', '/window');
+    await this.call('POST', '/window', {handle: back});
+  }
   close() {
     return this.call('DELETE', '', undefined);
   }

@@ -124,7 +124,25 @@
     Module.spinImport(name);
   });
 
-  const program = document.createElement('script');
-  program.src = 'spinword.js';
-  document.body.appendChild(program);
+  function start() {
+    const program = document.createElement('script');
+    program.src = 'spinword.js';
+    document.body.appendChild(program);
+  }
+
+  // One page at a time: each keeps its own copy of the files and stores all
+  // of it at every write, so a second one would undo the first one's changes.
+  if (navigator.locks) {
+    navigator.locks.request('spinword', {ifAvailable: true}, (lock) => {
+      if (!lock) {
+        show('SPINWORD is open in another tab or window of this browser: play there, ' +
+             'or close it and reload this page.', true);
+        return undefined;
+      }
+      start();
+      return new Promise(() => {});  // held as long as the page is open
+    });
+  } else {
+    start();
+  }
 })();
