@@ -9,8 +9,8 @@
 extern "C" {
 
 // Sleeps until `milliseconds` have passed (below 0: no timer) or the page
-// wakes the program: a key, a request from the page's buttons. Returns at
-// once if the page woke it while it was busy.
+// wakes the program: a key, a request from the page's buttons. (What the
+// page leaves while the program is busy is taken before it sleeps again.)
 void spin_web_sleep(double milliseconds);
 
 // Mounts the browser's IndexedDB at `path` and fills it with what was kept
