@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth clang-14 libclang-rt-14-dev
+ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth \
+  clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
   -DSPINWORD_WERROR=ON
 build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \
@@ -29,3 +30,9 @@ run_tests build-release
 # The fuzzers, briefly: the puzzle file under the editor's changes, the text
 # form and the key script parser, 15 seconds each.
 scripts/fuzz.sh 15
+
+# The browser build, and the page in headless Chromium, typed into like the
+# headless frontend's key scripts and compared with its screenshots.
+SPINWORD_NATIVE_BUILD=build-test ./web.sh
+SPINWORD_BINARY=build-test/spinword SPINWORD_STARTER=build-test/starter/SPINWORD.DAT \
+  node --test tests/web/browser_test.mjs

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/render.h"
 #include "platform/window/audio_output.h"
 #include "scripted_run.h"
@@ -180,7 +181,7 @@ TEST(WindowKeys, TypedCharactersFollowOurCapsLockAndTheLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<uint32_t>(c.ch));
-    std::optional<PhysicalKey> key = KeyFromText(c.ch, c.shift);
+    std::optional<PhysicalKey> key = KeyForTyped(c.ch, c.shift);
     ASSERT_EQ(key.has_value(), c.reads.has_value());
     if (key) {
       EXPECT_EQ(ProgramSees(*key).reads, *c.reads);

@@ -115,11 +115,13 @@ class NewFile {
 // Gives the new file the name `target` where no file of that name exists;
 // EEXIST when one has appeared.
 int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& target) {
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the no-replace rename: a hard link also refuses
-  // an existing name.
+#endif
+  // A system or file system without the no-replace rename: a hard link also
+  // refuses an existing name.
   if (::link(from.c_str(), target.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/font.h"
+
 namespace spin {
 
 namespace {
@@ -77,6 +79,25 @@ std::optional<PhysicalKey> KeyForCharacter(char c) {
     key.ch = static_cast<uint8_t>(k.ch);
     // Caps Lock is on: the plain letter key gives the capital, Shift the small letter.
     key.shift = lower || k.shift;
+    return key;
+  }
+  return std::nullopt;
+}
+
+std::optional<PhysicalKey> KeyForTyped(char32_t ch, bool shift) {
+  if (ch < 0x20 || ch == 0x7F) return std::nullopt;
+  if (ch < 0x80) {
+    char c = static_cast<char>(ch);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::optional<PhysicalKey> key = KeyForCharacter(c);
+    if (key) key->shift = shift;
+    return key;
+  }
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (Cp437ToUnicode(static_cast<uint8_t>(b)) != ch) continue;
+    PhysicalKey key;
+    key.ch = static_cast<uint8_t>(b);
+    key.shift = shift;
     return key;
   }
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/font.h"
 
@@ -105,6 +106,14 @@ std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before) {
     add(CursorCell(before));
   }
   return area;
+}
+
+bool CursorBlinkOn(double seconds) {
+  return std::fmod(seconds, 2 * kCursorBlinkSeconds) < kCursorBlinkSeconds;
+}
+
+double NextBlinkChange(double seconds) {
+  return (std::floor(seconds / kCursorBlinkSeconds) + 1) * kCursorBlinkSeconds;
 }
 
 void PaintCursor(RgbImage& image, const Screen& screen, bool on) {

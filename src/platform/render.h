@@ -39,6 +39,12 @@ std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before);
 // the same mode, without the cursor.
 void RenderArea(RgbImage& image, const Screen& screen, const PixelArea& area);
 
+// The VGA cursor blink: 16 frames on, 16 off, at 70 frames a second.
+inline constexpr double kCursorBlinkSeconds = 16.0 / 70.0;
+bool CursorBlinkOn(double seconds);
+// The first moment after `seconds` at which the blink phase changes.
+double NextBlinkChange(double seconds);
+
 // Draws the text cursor's underline into (on) or out of (off) an image that
 // RenderScreen made of `screen`: the blink changes nothing else.
 void PaintCursor(RgbImage& image, const Screen& screen, bool on);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -22,6 +21,7 @@
 
 #include "data/file_reasons.h"
 #include "data/puzzle_text.h"
+#include "platform/decimal.h"
 #include "platform/headless/headless_run.h"
 #include "platform/headless/key_script.h"
 #include "platform/printable.h"
@@ -71,14 +71,6 @@ struct UsageError {
   std::string message;
 };
 
-std::optional<double> ParseNumber(const std::string& text) {
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v))
-    return std::nullopt;
-  return v;
-}
-
 std::variant<Options, UsageError> Parse(int argc, char** argv) {
   Options o;
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -124,7 +116,7 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
     else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
       std::optional<std::string> text;
       if ((err = value(text))) return *err;
-      auto n = ParseNumber(*text);
+      auto n = ParseDecimal(*text);
       if (a == "--clock") {
         if (!n || *n < 0 || *n >= 86400)
           return UsageError{"--clock takes seconds since midnight, 0 to 86399.99"};

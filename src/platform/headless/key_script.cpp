@@ -1,10 +1,10 @@
 #include "platform/headless/key_script.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "platform/decimal.h"
 #include "platform/keys.h"
 #include "platform/printable.h"
 
@@ -83,12 +83,10 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       i = close + 1;
       if (inner.rfind("wait ", 0) == 0) {
         std::string number = inner.substr(5);
-        double s = 0;
-        auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), s);
-        if (ec != std::errc() || ptr != number.data() + number.size() || !(s >= 0) ||
-            !(s <= kMaxScriptSeconds))
+        const std::optional<double> s = ParseDecimal(number);
+        if (!s || !(*s >= 0) || !(*s <= kMaxScriptSeconds))
           return error(token, "the wait needs a number of seconds from 0 to 86400 (a day)");
-        wait = wait.value_or(0) + s;
+        wait = wait.value_or(0) + *s;
         continue;
       }
       if (inner.rfind("snap ", 0) == 0) {

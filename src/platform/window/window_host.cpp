@@ -153,14 +153,6 @@ int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clampe
   return requested <= 0 || requested > fits ? fits : requested;
 }
 
-bool CursorBlinkOn(double seconds) {
-  return std::fmod(seconds, 2 * kCursorBlinkSeconds) < kCursorBlinkSeconds;
-}
-
-double NextBlinkChange(double seconds) {
-  return (std::floor(seconds / kCursorBlinkSeconds) + 1) * kCursorBlinkSeconds;
-}
-
 KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
   KeyDownResult r;
   const bool shift = (mod & KMOD_SHIFT) != 0;
@@ -204,24 +196,6 @@ KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
     return r;
   }
   return r;
-}
-
-std::optional<PhysicalKey> KeyFromText(char32_t ch, bool shift) {
-  if (ch < 0x80) {
-    char c = static_cast<char>(ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    std::optional<PhysicalKey> key = KeyForCharacter(c);
-    if (key) key->shift = shift;
-    return key;
-  }
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (Cp437ToUnicode(static_cast<uint8_t>(b)) != ch) continue;
-    PhysicalKey key;
-    key.ch = static_cast<uint8_t>(b);
-    key.shift = shift;
-    return key;
-  }
-  return std::nullopt;
 }
 
 namespace {
@@ -563,7 +537,7 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
           return;
         }
         if (textAlt_) return;  // Alt with a key is no character
-        if (std::optional<PhysicalKey> key = KeyFromText(cp, textShift_))
+        if (std::optional<PhysicalKey> key = KeyForTyped(cp, textShift_))
           machine.keyboard.Press(*key);
       });
       break;

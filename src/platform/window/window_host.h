@@ -56,12 +56,6 @@ inline constexpr double kSoundTailSeconds = 0.25;
 // scale asked for had to be made smaller.
 int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clamped);
 
-// The VGA cursor blink: 16 frames on, 16 off, at 70 frames a second.
-inline constexpr double kCursorBlinkSeconds = 16.0 / 70.0;
-bool CursorBlinkOn(double seconds);
-// The first moment after `seconds` at which the blink phase changes.
-double NextBlinkChange(double seconds);
-
 // The keyboard: SDL's key events as the PC keyboard's keys. Keys that type a
 // printable character come from the text events, so that the host's keyboard
 // layout holds; the others from the key-down events.
@@ -73,9 +67,6 @@ struct KeyDownResult {
   bool keypad = false;  // a keypad key: the text event that follows it is not a key of its own
 };
 KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod);
-// One typed character (a Unicode code point) with Shift held or not; nothing
-// for a character the PC's code page 437 lacks.
-std::optional<PhysicalKey> KeyFromText(char32_t ch, bool shift);
 
 class WindowHost : public Host {
  public:

@@ -1,0 +1,278 @@
+// The page's side of the browser frontend: the functions web_page.h declares.
+// Linked into the program's JavaScript with --js-library.
+
+mergeInto(LibraryManager.library, {
+  // The wake-up of the program's sleep, while it sleeps.
+  $spinSleeper: {wake: null},
+
+  spin_web_sleep__sig: 'vd',
+  // The page's way in wakes the sleep: it comes with it.
+  spin_web_sleep__deps: ['$spinSleeper', '$spinEntry'],
+  spin_web_sleep: function(milliseconds) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var timer = milliseconds >= 0 ? setTimeout(wake, milliseconds) : null;
+      function wake() {
+        if (timer !== null) clearTimeout(timer);
+        spinSleeper.wake = null;
+        wakeUp();
+      }
+      spinSleeper.wake = wake;
+    });
+  },
+  // The program has something to take (a key, a request). Called from the
+  // page's own handlers, with no program code running.
+  $spinWakeProgram__deps: ['$spinSleeper'],
+  $spinWakeProgram: function() {
+    if (spinSleeper.wake) spinSleeper.wake();
+  },
+
+  // The page's way in, from its handlers while the program sleeps: a
+  // key-down (true when it is the program's), and the two buttons. Not
+  // ccall: it takes a call made while the program sleeps for one that put
+  // it to sleep, and answers with a promise.
+  $spinEntry__deps: ['$spinWakeProgram'],
+  $spinEntry__postset: 'Module["spinKey"] = spinEntry.key; ' +
+      'Module["spinImport"] = spinEntry.importFile; Module["spinExport"] = spinEntry.exportFile;',
+  $spinEntry: {
+    key: function(code, key, location, modifiers) {
+      var stack = stackSave();
+      var taken;
+      try {
+        taken = Module['_spin_web_key'](
+            allocateUTF8OnStack(code), allocateUTF8OnStack(key), location, modifiers);
+      } finally {
+        stackRestore(stack);
+      }
+      // Only now: the program runs on from here, on the stack as it was.
+      if (taken) spinWakeProgram();
+      return taken !== 0;
+    },
+    importFile: function(name) {
+      var stack = stackSave();
+      try {
+        Module['_spin_web_import'](allocateUTF8OnStack(name));
+      } finally {
+        stackRestore(stack);
+      }
+      spinWakeProgram();
+    },
+    exportFile: function() {
+      Module['_spin_web_export']();
+    },
+  },
+
+  spin_web_mount__sig: 'ii',
+  spin_web_mount__deps: ['$FS', '$IDBFS'],
+  spin_web_mount: function(pathPointer) {
+    // (The code of a sleeping import runs again when the program wakes, up
+    // to handleSleep, which then returns the result: all work goes inside.)
+    return Asyncify.handleSleep(function(wakeUp) {
+      var path = UTF8ToString(pathPointer);
+      FS.mkdir(path);
+      FS.mount(IDBFS, {}, path);
+      FS.syncfs(true, function(error) {
+        if (error) {
+          // No IndexedDB here (a private window of some browsers): the
+          // folder stays, in memory only, so that every write still works.
+          FS.unmount(path);
+          wakeUp(-1);
+          return;
+        }
+        wakeUp(0);
+      });
+    });
+  },
+
+  // fsync: on the IndexedDB folder it waits until IndexedDB holds the file.
+  // IndexedDB takes a file only when its time stamp differs from the one
+  // kept, and two writes within a millisecond have the same one: each sync
+  // moves it past the last kept.
+  fd_sync__sig: 'ii',
+  fd_sync__deps: ['$FS', '$SYSCALLS'],
+  fd_sync: function(fd) {
+    var stream;
+    try {
+      stream = SYSCALLS.getStreamFromFD(fd);
+    } catch (e) {
+      if (typeof FS == 'undefined' || !(e instanceof FS.ErrnoError)) throw e;
+      return e.errno;
+    }
+    var node = stream.node;
+    var mount = node.mount;
+    if (!mount.type.syncfs) return 0;  // in memory only: nothing to wait for
+    return Asyncify.handleSleep(function(wakeUp) {
+      var kept = node.spinKeptTimestamp || 0;
+      if (node.timestamp <= kept) node.timestamp = kept + 1;
+      mount.type.syncfs(mount, false, function(error) {
+        if (error) {
+          wakeUp({{{ cDefine('EIO') }}});
+          return;
+        }
+        node.spinKeptTimestamp = node.timestamp;
+        wakeUp(0);
+      });
+    });
+  },
+
+  spin_web_param__sig: 'iiii',
+  spin_web_param: function(namePointer, buffer, size) {
+    var value = new URLSearchParams(location.search).get(UTF8ToString(namePointer));
+    if (value === null) return -1;
+    stringToUTF8(value, buffer, size);
+    return lengthBytesUTF8(value);
+  },
+
+
+  // The canvas's 2D context: "desynchronized", so that a change as small as
+  // the cursor's blink goes to the screen without a whole new frame of the
+  // page (a third of the work, measured in Chromium).
+  $spinCanvas: {context: null},
+  spin_web_draw__sig: 'viiiiiii',
+  spin_web_draw__deps: ['$spinCanvas'],
+  spin_web_draw: function(rgba, width, height, x, y, w, h) {
+    var canvas = Module['canvas'];
+    if (!spinCanvas.context) spinCanvas.context = canvas.getContext('2d', {desynchronized: true});
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    spinCanvas.context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+  },
+
+  // The speaker: buffers of the program's samples played by Web Audio, on
+  // the program's time line plus a small latency. The AudioContext comes with
+  // the first key (browsers allow none before), is suspended while nothing
+  // sounds and resumed for the next sound; each start ties its clock to the
+  // program's again.
+  $spinAudio__postset: 'Module["spinStartAudio"] = function() { spinAudio.start(); };',
+  $spinAudio: {
+    latency: 0,     // seconds from a sample's program time to its playing
+    sampleRate: 44100,
+    clockStart: 0,  // performance.now() at the program clock's start
+    context: null,
+    running: false,   // started and tied to the program clock, not suspended
+    starting: false,  // a resume is under way
+    offset: 0,        // AudioContext time minus program time
+    sources: [],      // {node, end}: what plays or is to play
+    waiting: [],      // what was sent while the context started
+    start: function() {
+      if (this.context) return;
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (Context) this.context = new Context();
+    },
+    whenRunning: function(f) {
+      if (this.running) {
+        f();
+        return;
+      }
+      this.waiting.push(f);
+      if (this.starting) return;
+      var audio = this;
+      this.starting = true;
+      this.context.resume().then(function() {
+        var programNow = (performance.now() - audio.clockStart) / 1000;
+        audio.offset = audio.context.currentTime - programNow;
+        audio.running = true;
+        audio.starting = false;
+        var waiting = audio.waiting;
+        audio.waiting = [];
+        waiting.forEach(function(g) { g(); });
+      }, function() {
+        audio.starting = false;
+        audio.waiting = [];
+      });
+    },
+    suspend: function() {
+      this.running = false;
+      this.sources = [];
+      this.waiting = [];
+      this.context.suspend();
+    },
+    timeOf: function(sample) {
+      return sample / this.sampleRate + this.offset + this.latency;
+    },
+    cut: function(when) {
+      var now = this.context.currentTime;
+      this.sources = this.sources.filter(function(s) { return s.end > now; });
+      this.sources.forEach(function(s) {
+        if (s.end <= when) return;
+        s.node.stop(Math.max(when, now));
+        s.end = when;
+      });
+    },
+    play: function(samples, first, cut) {
+      var context = this.context;
+      var when = this.timeOf(first);
+      if (cut) this.cut(when);
+      var buffer = context.createBuffer(1, samples.length, this.sampleRate);
+      buffer.getChannelData(0).set(samples);
+      var node = context.createBufferSource();
+      node.buffer = buffer;
+      node.connect(context.destination);
+      // Late (the context took its time to start): the part already due is skipped.
+      var late = Math.max(0, context.currentTime - when);
+      if (late >= buffer.duration) return;
+      node.start(when + late, late);
+      this.sources.push({node: node, end: when + buffer.duration});
+    },
+  },
+
+  spin_web_audio_clock__sig: 'vdd',
+  spin_web_audio_clock__deps: ['$spinAudio'],
+  spin_web_audio_clock: function(startMilliseconds, latencySeconds) {
+    spinAudio.clockStart = startMilliseconds;
+    spinAudio.latency = latencySeconds;
+  },
+
+  spin_web_audio_ready__sig: 'i',
+  spin_web_audio_ready__deps: ['$spinAudio'],
+  spin_web_audio_ready: function() {
+    return spinAudio.context ? 1 : 0;
+  },
+
+  spin_web_audio_play__sig: 'viidi',
+  spin_web_audio_play__deps: ['$spinAudio'],
+  spin_web_audio_play: function(samples, count, first, cut) {
+    var data = new Float32Array(count);
+    var from = samples >> 1;
+    for (var i = 0; i < count; ++i) data[i] = HEAP16[from + i] / 32768;
+    spinAudio.whenRunning(function() { spinAudio.play(data, first, cut); });
+  },
+
+  spin_web_audio_cut__sig: 'vd',
+  spin_web_audio_cut__deps: ['$spinAudio'],
+  spin_web_audio_cut: function(first) {
+    spinAudio.whenRunning(function() { spinAudio.cut(spinAudio.timeOf(first)); });
+  },
+
+  spin_web_audio_suspend__sig: 'v',
+  spin_web_audio_suspend__deps: ['$spinAudio'],
+  spin_web_audio_suspend: function() {
+    if (spinAudio.context) spinAudio.suspend();
+  },
+
+  spin_web_status__sig: 'viii',
+  spin_web_status: function(phase, awaitingKey, ended) {
+    var page = Module['spinPage'];
+    if (page) page.status(UTF8ToString(phase), awaitingKey !== 0, ended !== 0);
+  },
+
+  spin_web_message__sig: 'vii',
+  spin_web_message: function(text, error) {
+    var page = Module['spinPage'];
+    if (page) page.message(UTF8ToString(text), error !== 0);
+  },
+
+  spin_web_exported__sig: 'viiii',
+  spin_web_exported: function(status, text, size, messages) {
+    var page = Module['spinPage'];
+    if (page) page.exported(status, HEAPU8.slice(text, text + size), UTF8ToString(messages));
+  },
+
+  spin_web_imported__sig: 'vii',
+  spin_web_imported: function(status, messages) {
+    var page = Module['spinPage'];
+    if (page) page.imported(status, UTF8ToString(messages));
+  },
+});

@@ -1,0 +1,340 @@
+// The page in a real browser: headless Chromium loads the served site, types
+// the keys of short sessions, and the canvas must show, pixel for pixel, what
+// the headless frontend's screenshot of the same keys on the same files
+// shows. Puzzles added and deleted in the page must outlast a reload and a
+// browser restart; export and import must say and do what the command line
+// does.
+//
+// The game screen depends on the time of day only once a puzzle is drawn,
+// so the page is stopped where the round begins (?until=RoundSetup, as
+// --until does), before the draw.
+//
+//   node --test tests/web/browser_test.mjs
+// Environment: SPINWORD_BINARY (a native spinword), SPINWORD_STARTER (its
+// starter SPINWORD.DAT); the site is build-web/site, served by ./web.sh serve.
+import assert from 'node:assert/strict';
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
+  writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+
+import {readRgbPng} from './png.mjs';
+import {Driver, Keys, freePort, waitFor} from './webdriver.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const binary = resolve(process.env.SPINWORD_BINARY || join(root, 'build/spinword'));
+const starter = resolve(process.env.SPINWORD_STARTER || join(root, 'build/starter/SPINWORD.DAT'));
+const work = mkdtempSync(join(tmpdir(), 'spinword-web-test-'));
+
+let server, driver, url;
+let keepWork = false;  // a failure's pictures stay for a look
+
+before(async () => {
+  assert.ok(existsSync(join(root, 'build-web/site/index.html')), 'build the site first: ./web.sh');
+  const port = await freePort();
+  url = `http://127.0.0.1:${port}/`;
+  server = spawn(join(root, 'web.sh'), ['serve', String(port)], {stdio: 'ignore'});
+  await waitFor('the server', async () => {
+    try {
+      return (await fetch(url)).ok;
+    } catch {
+      return false;
+    }
+  });
+  driver = await Driver.start();
+});
+
+after(() => {
+  driver?.stop();
+  server?.kill();
+  if (!keepWork) rmSync(work, {recursive: true, force: true});
+});
+
+// A session's keys, written as in a key script: single characters, "text",
+// <Name>.
+function tokens(keys) {
+  return keys.match(/"[^"]*"|<[^>]+>|\S/g) || [];
+}
+
+// The keys the browser presses for them: a capital is the plain letter key
+// (the program keeps Caps Lock on), a small letter the key with Shift.
+function browserKeys(keys) {
+  const presses = [];
+  for (const token of tokens(keys)) {
+    if (token.startsWith('<')) {
+      presses.push({key: Keys[token.slice(1, -1)], shift: false});
+      continue;
+    }
+    const text = token.startsWith('"') ? token.slice(1, -1) : token;
+    for (const c of text) {
+      if (c >= 'A' && c <= 'Z') presses.push({key: c.toLowerCase(), shift: false});
+      else if (c >= 'a' && c <= 'z') presses.push({key: c, shift: true});
+      else presses.push({key: c, shift: false});
+    }
+  }
+  return presses;
+}
+
+// The headless frontend's screenshot of a session; the run changes `dir` as
+// the page's changes IndexedDB.
+function headlessScreenshot(name, dir, keys, until) {
+  const keyFile = join(work, `${name}.keys`);
+  const png = join(work, `${name}.expected.png`);
+  writeFileSync(keyFile, keys + '\n');
+  const args = ['--headless', '--dir', dir, '--keys', keyFile, '--screenshot', png];
+  if (until) args.push('--until', until);
+  execFileSync(binary, args);
+  return readRgbPng(png);
+}
+
+function dataDir(name) {
+  const dir = join(work, name);
+  mkdirSync(dir);
+  copyFileSync(starter, join(dir, 'SPINWORD.DAT'));
+  return dir;
+}
+
+// What the native puzzle tools say and return, run where `file` is, so that
+// their messages name it as the page's do.
+function nativeTool(args, dir, cwd) {
+  const r = spawnSync(binary, [...args, '--dir', dir], {cwd, stdio: 'pipe'});
+  return {status: r.status, out: r.stdout, err: r.stderr.toString()};
+}
+function nativeImport(file, dir) {
+  const r = nativeTool(['--import-puzzles', file.split('/').pop()], dir, dirname(file));
+  return {status: r.status, messages: r.out.toString() + (r.err || '')};
+}
+
+class Page {
+  constructor(browser) {
+    this.browser = browser;
+    this.waitsSeen = 0;
+  }
+  state() {
+    return this.browser.run('return window.spinword || null');
+  }
+  async load(query = '') {
+    await this.browser.go(url + query);
+    this.waitsSeen = 0;
+    await this.awaitKeyWait('the first question');
+  }
+  // Until the program sleeps waiting for a key, in a wait begun after the
+  // last key: where the headless frontend gives the next key of the script.
+  async awaitKeyWait(what) {
+    const s = await waitFor(`${what} (awaiting a key)`, async () => {
+      const s = await this.state();
+      return s && s.awaitingKey && s.keyWaits > this.waitsSeen ? s : null;
+    });
+    this.waitsSeen = s.keyWaits;
+  }
+  async type(keys, {thenEnds = false} = {}) {
+    const presses = browserKeys(keys);
+    for (let i = 0; i < presses.length; ++i) {
+      await this.browser.pressKey(presses[i].key, presses[i].shift);
+      if (i + 1 < presses.length || !thenEnds) await this.awaitKeyWait(`after key ${i + 1} of ${keys}`);
+    }
+    if (thenEnds) await waitFor(`the end after ${keys}`, async () => (await this.state()).ended);
+  }
+  async canvas() {
+    const [width, height, base64] = await this.browser.run(`
+      const canvas = document.getElementById('screen');
+      const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = '';
+      for (let i = 0; i < rgba.length; i += 4)
+        text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+      return [canvas.width, canvas.height, btoa(text)];`);
+    return {width, height, rgb: Buffer.from(base64, 'base64')};
+  }
+  // The canvas must become the expected picture: in the text mode the
+  // cursor blinks, and the screenshot shows it on.
+  async shows(name, expected) {
+    let last;
+    try {
+      await waitFor(`the canvas to show ${name}`, async () => {
+        last = await this.canvas();
+        return last.width === expected.width && last.height === expected.height &&
+            last.rgb.equals(expected.rgb);
+      }, 3000, 100);
+    } catch (e) {
+      keepWork = true;
+      const saved = join(work, `${name}.canvas.png`);
+      const dataUrl = await this.browser.run(
+          "return document.getElementById('screen').toDataURL('image/png')");
+      writeFileSync(saved, Buffer.from(dataUrl.split(',')[1], 'base64'));
+      let differ = 0;
+      if (last.width === expected.width && last.height === expected.height)
+        for (let i = 0; i < last.rgb.length; i += 3)
+          if (last.rgb.compare(expected.rgb, i, i + 3, i, i + 3) !== 0) ++differ;
+      assert.fail(`${name}: the canvas is ${last.width} x ${last.height} with ${differ} pixels ` +
+                  `unlike the ${expected.width} x ${expected.height} screenshot; it is kept ` +
+                  `as ${saved}`);
+    }
+  }
+  async importFile(file) {
+    const before = JSON.stringify((await this.state()).lastImport);
+    await this.browser.sendFile('#import-file', file);
+    return waitFor('the import', async () => {
+      const s = await this.state();
+      return JSON.stringify(s.lastImport) !== before ? s.lastImport : null;
+    });
+  }
+}
+
+test('the page plays as the headless frontend does, and keeps its files', async (t) => {
+  const profile = join(work, 'profile');
+  const downloads = join(work, 'downloads');
+  mkdirSync(downloads);
+  const open = async () => new Page(await driver.openBrowser(profile, {downloads}));
+  let page = await open();
+  const played = dataDir('played');  // what the page's IndexedDB holds, kept alike
+
+  // Screens of the starter set, read only.
+  const screens = [
+    {name: 'title', keys: ''},
+    {name: 'instructions', keys: 'Y'},
+    {name: 'editor-menu', keys: 'N Y'},
+    {name: 'players', keys: 'N N 1 "Ann"'},
+    {name: 'game-start', keys: 'N N 1 "ANN" <Enter>', until: 'RoundSetup'},
+  ];
+  for (const s of screens) {
+    await t.test(s.name, async () => {
+      const expected = headlessScreenshot(s.name, dataDir(s.name), s.keys, s.until);
+      await page.load(s.until ? `?until=${s.until}` : '');
+      await page.type(s.keys, {thenEnds: Boolean(s.until)});
+      await page.shows(s.name, expected);
+    });
+  }
+
+  await t.test('the game keeps its keys from the browser, and only those', async () => {
+    await page.load();
+    await page.browser.run(`
+      window.kept = {};
+      window.addEventListener('keydown', (e) => { window.kept[e.code] = e.defaultPrevented; });`);
+    const presses = [
+      {key: Keys.F1, code: 'F1', kept: true}, {key: Keys.F3, code: 'F3', kept: true},
+      {key: Keys.F5, code: 'F5', kept: true}, {key: Keys.F6, code: 'F6', kept: true},
+      {key: Keys.Backspace, code: 'Backspace', kept: true},
+      {key: Keys.Tab, code: 'Tab', kept: true}, {key: "'", code: 'Quote', kept: true},
+      {key: Keys.F11, code: 'F11', kept: false}, {key: Keys.F12, code: 'F12', kept: false},
+      {key: 'r', modifier: Keys.Control, code: 'KeyR', kept: false},
+    ];
+    for (const p of presses) await page.browser.pressKey(p.key, p.modifier);
+    const kept = await page.browser.run('return window.kept');
+    for (const p of presses) assert.equal(kept[p.code], p.kept, p.code);
+  });
+
+  await t.test('sound starts with the first key and follows the program clock', async () => {
+    // The game's opening flourish clicks at every step of the wheel and ends
+    // with a tune; each piece of sound must be due a moment after it is sent.
+    await page.load('?until=RoundSetup');
+    await page.browser.run(`
+      const Context = window.AudioContext;
+      window.heard = {contexts: 0, pieces: []};
+      window.AudioContext = class extends Context {
+        constructor(...args) { super(...args); window.heard.contexts += 1; }
+      };
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function(when, offset) {
+        window.heard.pieces.push({ahead: when - this.context.currentTime, length: this.buffer.length});
+        return start.apply(this, arguments);
+      };`);
+    // The first key makes the page's one AudioContext.
+    await page.type('N');
+    assert.equal((await page.browser.run('return window.heard')).contexts, 1);
+    await page.type('N 1 "ANN" <Enter>', {thenEnds: true});
+    // Sent at most a piece (0.25 s) plus the latency (0.05 s) ahead.
+    const heard = await waitFor('the flourish\'s clicks', async () => {
+      const h = await page.browser.run('return window.heard');
+      return h.pieces.length > 20 ? h : null;
+    });
+    assert.equal(heard.contexts, 1);
+    for (const piece of heard.pieces)
+      assert.ok(piece.ahead <= 0.31 && piece.length > 0, `a piece due ${piece.ahead} s ahead`);
+  });
+
+  const add = 'N Y 1 "SPORTS" <Enter> "A PUZZLE TYPED IN A BROWSER" <Enter>';
+  await t.test('a puzzle added in the editor', async () => {
+    const expected = headlessScreenshot('added', played, add);
+    await page.load();
+    await page.type(add);
+    await page.shows('added', expected);
+  });
+
+  await t.test('is there after a reload', async () => {
+    const expected = headlessScreenshot('reloaded', played, 'N Y');
+    await page.browser.refresh();
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the first question after the reload');
+    await page.type('N Y');
+    await page.shows('reloaded', expected);
+  });
+
+  const good = join(work, 'more.txt');
+  writeFileSync(good, 'CAPITALS\tOSLO\nCapitals\tLima\n# a comment\nSPORTS\tA PUZZLE TYPED IN A BROWSER\n');
+  await t.test('import waits until the editor has closed the file', async () => {
+    // The editor's menu is up: its next puzzle would go over an imported one.
+    const refused = await page.importFile(good);
+    assert.equal(refused.status, 1);
+    assert.match(refused.messages, /no game or editor is running/);
+    await page.type('5', {thenEnds: true});  // the editor's Quit ends the program
+    const imported = await page.importFile(good);
+    assert.deepEqual(imported, nativeImport(good, played));
+  });
+
+  await t.test('a puzzle deleted in the editor', async () => {
+    // The last puzzle moves into the freed place, then the file is cut.
+    const remove = 'N Y 2 4 "1" <Enter> "Y" <Enter>';
+    const expected = headlessScreenshot('deleted', played, remove);
+    await page.load();
+    await page.type(remove);
+    await page.shows('deleted', expected);
+  });
+
+  await t.test('all of it is there after the browser restarts', async () => {
+    const expected = headlessScreenshot('restarted', played, 'N Y');
+    await page.browser.close();
+    page = await open();
+    await page.load();
+    await page.type('N Y');
+    await page.shows('restarted', expected);
+  });
+
+  await t.test('a second tab waits for the first', async () => {
+    // Each page stores all of its files at every write: two would undo each
+    // other's changes.
+    await page.load();
+    const first = await page.browser.newTab();
+    await page.browser.go(url);
+    const message = await waitFor('the second tab\'s message', () => page.browser.run(
+        "return document.getElementById('message').textContent.includes('another tab') && " +
+        "document.getElementById('message').textContent"));
+    assert.match(message, /open in another tab/);
+    assert.equal((await page.state()).phase, '', 'the program started in the second tab');
+    await page.browser.closeTab(first);
+  });
+
+  await t.test('a bad puzzle file is refused as on the command line', async () => {
+    const bad = join(work, 'bad.txt');
+    writeFileSync(bad, 'CAPITALS\tOSLO\nNO TAB HERE\nA CATEGORY FAR TOO LONG\tX\n');
+    await page.load();
+    const refused = await page.importFile(bad);
+    assert.deepEqual(refused, nativeImport(bad, played));
+    assert.equal(refused.status, 1);
+  });
+
+  await t.test('the export button saves what --export-puzzles writes', async () => {
+    await page.browser.click('#export');
+    const saved = join(downloads, 'spinword-puzzles.txt');
+    await waitFor('the download', () => existsSync(saved) && readdirSync(downloads).length === 1);
+    const native = nativeTool(['--export-puzzles'], played, work);
+    assert.equal(native.status, 0);
+    assert.ok(readFileSync(saved).equals(native.out), 'the exported text differs');
+    // Imported as written: small letters are kept.
+    assert.match(readFileSync(saved, 'latin1'), /Capitals\tLima\n/);
+  });
+
+  await page.browser.close();
+});
