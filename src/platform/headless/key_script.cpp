@@ -34,14 +34,17 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
   std::optional<double> wait;
   int line = 1;
   size_t i = 0;
-  auto addKey = [&](const PhysicalKey& key) {
-    ScriptItem item;
-    item.kind = ScriptItem::Key;
-    item.key = key;
+  // An item takes the wait written before it and the line it stands on.
+  auto add = [&](ScriptItem item) {
     item.wait = wait;
     item.line = line;
     wait.reset();
-    script.items.push_back(item);
+    script.items.push_back(std::move(item));
+  };
+  auto addKey = [&](const PhysicalKey& key) {
+    ScriptItem item;
+    item.key = key;
+    add(std::move(item));
   };
   auto error = [&](std::string_view token, std::string message) {
     return ScriptError{line, Printable(token), std::move(message)};
@@ -102,10 +105,7 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
         ScriptItem item;
         item.kind = ScriptItem::Snap;
         item.snapName = name;
-        item.wait = wait;
-        item.line = line;
-        wait.reset();
-        script.items.push_back(item);
+        add(std::move(item));
         continue;
       }
       std::optional<PhysicalKey> key = KeyNamed(inner);

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "data/puzzle_text.h"
+#include "platform/time_of_day.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_page.h"
 #include "shell/main_loop.h"
@@ -40,19 +39,6 @@ std::optional<std::string> PageParameter(const char* name) {
     length = spin_web_param(name, buffer.data(), static_cast<int>(buffer.size()));
   }
   return std::string(buffer.data(), static_cast<size_t>(length));
-}
-
-// The time of day now, in seconds since midnight, as the window takes it.
-double TimeOfDayNow() {
-  const auto wallNow = std::chrono::system_clock::now();
-  const std::time_t wallSeconds = std::chrono::system_clock::to_time_t(wallNow);
-  std::tm local{};
-  localtime_r(&wallSeconds, &local);
-  const double fraction =
-      std::chrono::duration<double>(wallNow - std::chrono::system_clock::from_time_t(wallSeconds))
-          .count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-         std::clamp(fraction, 0.0, 0.99);
 }
 
 // The first visit: the starter puzzles become the player's SPINWORD.DAT.

@@ -1,17 +1,16 @@
 #include "platform/window/window_host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "platform/font.h"
 #include "platform/keys.h"
+#include "platform/time_of_day.h"
 #include "platform/window/audio_output.h"
 
 namespace spin {
@@ -381,17 +380,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
 
   // The clock starts now: the performance counter for intervals, the time of
   // day for the program's clock.
-  const auto wallNow = std::chrono::system_clock::now();
+  host->startTimeOfDay_ = TimeOfDayNow();
   host->startCounter_ = SDL_GetPerformanceCounter();
   host->counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
-  const std::time_t wallSeconds = std::chrono::system_clock::to_time_t(wallNow);
-  std::tm local{};
-  localtime_r(&wallSeconds, &local);
-  const double fraction =
-      std::chrono::duration<double>(wallNow - std::chrono::system_clock::from_time_t(wallSeconds))
-          .count();
-  host->startTimeOfDay_ =
-      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.99);
 
   if (!options.mute) {
     const uint64_t start = host->startCounter_;
