@@ -144,5 +144,34 @@ TEST(Screen, OnlyTheChangedAreaIsDrawnAgain) {
   EXPECT_EQ(ChangedArea(p.machine.screen, before), (PixelArea{32, 16, 48, 32}));
 }
 
+// Drawn again piece by piece, the picture stays what a whole drawing of the
+// screen would be, cursor and all.
+TEST(Screen, APictureKeptUpToDateEqualsOneDrawnWhole) {
+  RecordedProgram rp;
+  Program& p = rp.p;
+  ShownPicture picture;
+  const std::function<void()> changes[] = {
+      [&] { p.con.Color(14); },
+      [&] { p.con.PrintAt(16, 66, " 15 "); },
+      [&] { p.con.PrintAt(16, 66, " 9 "); },
+      [&] { p.gfx.FilledBox(0, 346, 248, 366, 2); },
+      [&] { ApplyPaletteFrame(p, 3); },
+      [&] { p.con.SetScreenMode(ScreenMode::Text); },
+      [&] { p.con.ShowCursor(true); },
+      [&] { p.con.PrintAt(5, 10, "HELLO"); },
+      [&] { p.con.Locate(2, 2); },
+      [&] { p.con.ShowCursor(false); },
+  };
+  for (const auto& change : changes) {
+    change();
+    for (bool cursorOn : {true, false, true}) {
+      picture.Update(p.machine.screen, cursorOn);
+      EXPECT_TRUE(picture.image().rgb == RenderScreen(p.machine.screen, cursorOn).rgb);
+    }
+  }
+  // Nothing changed: nothing to draw.
+  EXPECT_EQ(picture.Update(p.machine.screen, true), std::nullopt);
+}
+
 }  // namespace
 }  // namespace spin

@@ -108,6 +108,30 @@ std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before) {
   return area;
 }
 
+std::optional<PixelArea> ShownPicture::Update(const Screen& screen, bool cursorOn) {
+  const PixelArea whole{0, 0, kPixelWidth, PictureHeight(screen)};
+  std::optional<PixelArea> area;
+  if (!drawn_ || image_.height != whole.y1) {
+    image_ = RenderScreen(screen, cursorOn);
+    area = whole;
+  } else {
+    // Nothing, when the screen was drawn over with what it showed (a message
+    // box cleared twice).
+    if (screen.version != shownVersion_) area = ChangedArea(screen, shown_);
+    if (area) RenderArea(image_, screen, *area);
+    if (screen.mode == ScreenMode::Text && screen.cursorVisible &&
+        (area || cursorOn != shownCursor_)) {
+      PaintCursor(image_, screen, cursorOn);
+      area = area ? Union(*area, CursorCell(screen)) : CursorCell(screen);
+    }
+  }
+  if (area && (screen.version != shownVersion_ || !drawn_)) shown_ = screen;
+  drawn_ = true;
+  shownVersion_ = screen.version;
+  shownCursor_ = cursorOn;
+  return area;
+}
+
 bool CursorBlinkOn(double seconds) {
   return std::fmod(seconds, 2 * kCursorBlinkSeconds) < kCursorBlinkSeconds;
 }

@@ -39,6 +39,26 @@ std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before);
 // the same mode, without the cursor.
 void RenderArea(RgbImage& image, const Screen& screen, const PixelArea& area);
 
+// The picture a frontend shows, kept up to date with the screen by drawing
+// again only what changed: the countdown's digits, the hub's value, a
+// printed letter, and in the text mode the cursor's cell for its blink.
+class ShownPicture {
+ public:
+  // Brings the picture up to `screen`, its cursor's underline on or off.
+  // Returns the area of the picture that now differs from what was shown
+  // before (all of it the first time, or after a change of mode or
+  // palette), or nothing when the picture is as it was.
+  std::optional<PixelArea> Update(const Screen& screen, bool cursorOn);
+  const RgbImage& image() const { return image_; }
+
+ private:
+  RgbImage image_;
+  bool drawn_ = false;
+  uint64_t shownVersion_ = 0;
+  Screen shown_;  // the screen as last drawn
+  bool shownCursor_ = false;
+};
+
 // The VGA cursor blink: 16 frames on, 16 off, at 70 frames a second.
 inline constexpr double kCursorBlinkSeconds = 16.0 / 70.0;
 bool CursorBlinkOn(double seconds);

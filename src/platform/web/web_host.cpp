@@ -78,49 +78,17 @@ void WebHost::TakeWork(Machine& machine) {
   }
 }
 
-void WebHost::Draw(const Screen& screen, bool cursorOn, std::optional<PixelArea> area) {
-  const PixelArea whole{0, 0, kPixelWidth, PictureHeight(screen)};
-  if (image_.height != whole.y1) area = whole;
-  if (area && *area == whole) {
-    image_ = RenderScreen(screen, cursorOn);
-    rgba_.resize(static_cast<size_t>(image_.width) * image_.height * 4);
-  } else {
-    // Only what changed is drawn again, and the cursor's cell for its blink.
-    if (area) RenderArea(image_, screen, *area);
-    if (screen.mode == ScreenMode::Text && screen.cursorVisible) {
-      PaintCursor(image_, screen, cursorOn);
-      const int x = (std::min(screen.cursorCol, kColumns) - 1) * kCellWidth;
-      const int y = (screen.cursorRow - 1) * kCellHeight;
-      const PixelArea cursor{x, y, x + kCellWidth, y + kCellHeight};
-      area = area ? PixelArea{std::min(area->x0, cursor.x0), std::min(area->y0, cursor.y0),
-                              std::max(area->x1, cursor.x1), std::max(area->y1, cursor.y1)}
-                  : cursor;
-    }
-    if (!area) return;
-  }
-  const int w = area->x1 - area->x0, h = area->y1 - area->y0;
-  CopyOpaque(image_, rgba_, area->x0, area->y0, w, h);
-  spin_web_draw(rgba_.data(), image_.width, image_.height, area->x0, area->y0, w, h);
-}
-
 void WebHost::Present(const Machine& machine) {
   const Screen& screen = machine.screen;
   const bool cursorOn =
       screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
-  std::optional<PixelArea> area;
-  if (!drawn_) {
-    area = PixelArea{0, 0, kPixelWidth, PictureHeight(screen)};
-  } else if (screen.version != shownVersion_) {
-    // Nothing, when the screen was drawn over with what it showed.
-    area = ChangedArea(screen, shown_);
-    shownVersion_ = screen.version;
-  }
-  if (!area && cursorOn == shownCursor_) return;
-  Draw(screen, cursorOn, area);
-  drawn_ = true;
-  shownVersion_ = screen.version;
-  shownCursor_ = cursorOn;
-  if (area) shown_ = screen;
+  const std::optional<PixelArea> area = picture_.Update(screen, cursorOn);
+  if (!area) return;
+  const RgbImage& image = picture_.image();
+  rgba_.resize(static_cast<size_t>(image.width) * image.height * 4);
+  const int w = area->x1 - area->x0, h = area->y1 - area->y0;
+  CopyOpaque(image, rgba_, area->x0, area->y0, w, h);
+  spin_web_draw(rgba_.data(), image.width, image.height, area->x0, area->y0, w, h);
 }
 
 void WebHost::BeforeKeyRead(Machine& machine) {

@@ -61,9 +61,6 @@ class WebHost : public Host {
  private:
   // Keys and requests the page left, taken in.
   void TakeWork(Machine& machine);
-  // Draws `area` of the screen, and the cursor's cell for its blink; nothing
-  // for `area` draws only that.
-  void Draw(const Screen& screen, bool cursorOn, std::optional<PixelArea> area);
   // Tells the page where the program is.
   void ShowStatus(bool awaitingKey);
 
@@ -78,12 +75,8 @@ class WebHost : public Host {
   bool ended_ = false;
 
   // What the canvas shows now.
-  RgbImage image_;
-  std::vector<uint8_t> rgba_;
-  bool drawn_ = false;
-  uint64_t shownVersion_ = 0;
-  Screen shown_;  // the screen as last drawn
-  bool shownCursor_ = false;
+  ShownPicture picture_;
+  std::vector<uint8_t> rgba_;  // the picture as the canvas takes it
 };
 
 }  // namespace spin

@@ -215,13 +215,6 @@ SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight)
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-// The picture's pixels of the cursor's cell.
-PixelArea CursorArea(const Screen& screen) {
-  const int x = (std::min(screen.cursorCol, kColumns) - 1) * kCellWidth;
-  const int y = (screen.cursorRow - 1) * kCellHeight;
-  return PixelArea{x, y, x + kCellWidth, y + kCellHeight};
-}
-
 // What one target pixel takes from the image along one axis: the image pixel
 // `first` for `share` 256ths of it and `second` for the rest.
 struct Tap {
@@ -418,14 +411,14 @@ void WindowHost::ToggleFullscreen() {
   stale_ = true;
 }
 
-bool WindowHost::Draw(const Screen& screen, bool cursorOn, std::optional<PixelArea> area) {
+bool WindowHost::Show(std::optional<PixelArea> area) {
   Sdl& sdl = *sdl_;
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
   if (!surface || surface->w <= 0 || surface->h <= 0) return false;
-  const PixelArea whole{0, 0, kPixelWidth, PictureHeight(screen)};
+  const RgbImage& image = picture_.image();
   if (surface != sdl.shown || surface->w != sdl.shownWidth || surface->h != sdl.shownHeight ||
-      image_.height != whole.y1)
-    area = whole;
+      (area && *area == PixelArea{0, 0, image.width, image.height}))
+    area.reset();
   SDL_Surface* target = surface;
   if (!Direct(surface->format)) {
     if (!sdl.canvas || sdl.canvas->w != surface->w || sdl.canvas->h != surface->h)
@@ -434,32 +427,15 @@ bool WindowHost::Draw(const Screen& screen, bool cursorOn, std::optional<PixelAr
     if (!sdl.canvas) return false;
     target = sdl.canvas.get();
   }
-  // Only what changed is drawn again: the countdown's digits, the hub's
-  // value, a printed letter; the cursor's cell always, for its blink.
-  const bool all = area && *area == whole;
-  if (all) {
-    image_ = RenderScreen(screen, cursorOn);
-  } else {
-    if (area) RenderArea(image_, screen, *area);
-    if (screen.mode == ScreenMode::Text && screen.cursorVisible) {
-      PaintCursor(image_, screen, cursorOn);
-      const PixelArea cursor = CursorArea(screen);
-      area = area ? PixelArea{std::min(area->x0, cursor.x0), std::min(area->y0, cursor.y0),
-                              std::max(area->x1, cursor.x1), std::max(area->y1, cursor.y1)}
-                  : cursor;
-    }
-  }
   // The text mode's 400 rows fill the same 4:3 picture as the graphics mode's 480.
   const Viewport v = FitScreen(surface->w, surface->h);
   SDL_Rect region{0, 0, surface->w, surface->h};
-  if (all) {
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  } else if (area) {
-    region = WindowRegion(*area, v, image_.height);
+  if (area) {
+    region = WindowRegion(*area, v, image.height);
   } else {
-    return true;
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   }
-  ScaleInto(image_, v, target, region);
+  ScaleInto(image, v, target, region);
   if (target != surface) {
     SDL_Rect to = region;
     SDL_BlitSurface(target, &region, surface, &to);
@@ -478,23 +454,14 @@ void WindowHost::Present(const Machine& machine) {
   const Screen& screen = machine.screen;
   const bool cursorOn =
       screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
-  std::optional<PixelArea> area;
-  if (!drawn_ || stale_) {
-    area = PixelArea{0, 0, kPixelWidth, PictureHeight(screen)};
-  } else if (screen.version != shownVersion_) {
-    // Nothing, when the screen was drawn over with what it showed (a
-    // message box cleared twice).
-    area = ChangedArea(screen, shown_);
-    shownVersion_ = screen.version;
+  const std::optional<PixelArea> area = picture_.Update(screen, cursorOn);
+  if (!area && !stale_) return;
+  // A window that lost what it showed (resized, exposed) gets all of it.
+  if (!Show(stale_ ? std::nullopt : area)) {
+    stale_ = true;
+    return;
   }
-  const bool changed = area.has_value();
-  if (!changed && cursorOn == shownCursor_) return;
-  if (!Draw(screen, cursorOn, area)) return;
-  drawn_ = true;
   stale_ = false;
-  shownVersion_ = screen.version;
-  shownCursor_ = cursorOn;
-  if (changed) shown_ = screen;
   ++framesDrawn_;
 }
 

@@ -111,10 +111,9 @@ class WindowHost : public Host {
   void DrainEvents(Machine& machine);
   void HandleEvent(Machine& machine, const SDL_Event& event);
   void ToggleFullscreen();
-  // Draws `area` of the screen into the window, and the cursor's cell (for
-  // its blink); nothing for `area` draws only that. Returns false when nothing
-  // could be drawn.
-  bool Draw(const Screen& screen, bool cursorOn, std::optional<PixelArea> area);
+  // Puts `area` of the picture into the window, or all of it (on black
+  // bars) for nothing. Returns false when nothing could be drawn.
+  bool Show(std::optional<PixelArea> area);
 
   std::unique_ptr<Sdl> sdl_;
   ToneSynth synth_;
@@ -124,12 +123,8 @@ class WindowHost : public Host {
   double startTimeOfDay_ = 0;
 
   // What the window shows now.
-  RgbImage image_;
-  bool drawn_ = false;
+  ShownPicture picture_;
   bool stale_ = true;  // the window needs drawing again whatever the screen says
-  uint64_t shownVersion_ = 0;
-  Screen shown_;  // the screen as last drawn
-  bool shownCursor_ = false;
   uint64_t framesDrawn_ = 0;
 
   // The key-down of a keypad key is followed by a text event for its digit
