@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,28 @@ struct Options {
   std::optional<int> scale;
 };
 
+// The options that stand alone, and those that take a value as it is.
+constexpr std::pair<const char*, bool Options::*> kFlags[] = {
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+    {"--version", &Options::version},
+    {"--headless", &Options::headless},
+    {"--fullscreen", &Options::fullscreen},
+    {"--mute", &Options::mute},
+    {"--export-puzzles", &Options::exportPuzzles},
+};
+constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[] = {
+    {"--import-puzzles", &Options::importFile},
+    {"--dir", &Options::dir},
+    {"--keys", &Options::keys},
+    {"--out", &Options::out},
+    {"--screen-text", &Options::screenText},
+    {"--screenshot", &Options::screenshot},
+    {"--audio", &Options::audio},
+    {"--state", &Options::state},
+    {"--until", &Options::until},
+};
+
 struct UsageError {
   std::string message;
 };
@@ -83,36 +106,14 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
       return std::nullopt;
     };
     std::optional<UsageError> err;
-    if (a == "--help" || a == "-h")
-      o.help = true;
-    else if (a == "--version")
-      o.version = true;
-    else if (a == "--headless")
-      o.headless = true;
-    else if (a == "--fullscreen")
-      o.fullscreen = true;
-    else if (a == "--mute")
-      o.mute = true;
-    else if (a == "--export-puzzles")
-      o.exportPuzzles = true;
-    else if (a == "--import-puzzles")
-      err = value(o.importFile);
-    else if (a == "--dir")
-      err = value(o.dir);
-    else if (a == "--keys")
-      err = value(o.keys);
-    else if (a == "--out")
-      err = value(o.out);
-    else if (a == "--screen-text")
-      err = value(o.screenText);
-    else if (a == "--screenshot")
-      err = value(o.screenshot);
-    else if (a == "--audio")
-      err = value(o.audio);
-    else if (a == "--state")
-      err = value(o.state);
-    else if (a == "--until")
-      err = value(o.until);
+    if (auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                 [&](const auto& f) { return a == f.first; });
+        flag != std::end(kFlags))
+      o.*(flag->second) = true;
+    else if (auto option = std::find_if(std::begin(kValues), std::end(kValues),
+                                        [&](const auto& v) { return a == v.first; });
+             option != std::end(kValues))
+      err = value(o.*(option->second));
     else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
       std::optional<std::string> text;
       if ((err = value(text))) return *err;
