@@ -2,6 +2,7 @@
 // the drawing-string interpreter (drawing_string.cpp).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -59,6 +60,12 @@ class Graphics {
     uint8_t& pixel = s_.Pixel(x, y);
     changed_ |= pixel != color;
     pixel = color;
+  }
+  // Sets `count` pixels from `first` on, a run of one row.
+  void PaintRun(uint8_t* first, int count, uint8_t color) {
+    changed_ =
+        changed_ || std::any_of(first, first + count, [color](uint8_t p) { return p != color; });
+    std::fill(first, first + count, color);
   }
   void PenTo(int x, int y) {
     penX_ = int64_t{x} * kPenOne + kPenOne / 2;
