@@ -2,6 +2,7 @@
 // question whether the same players play again.
 #include <array>
 
+#include "game/board.h"
 #include "game/rules.h"
 #include "game/top_ten.h"
 #include "game/wheel.h"
@@ -71,7 +72,7 @@ Phase StepNewGame(Program& p) {
   for (int i = 1; i <= g.numberOfPlayers; ++i) {
     g.players[i].gameTotal = 0;
     g.players[i].freeSpinCount = 0;
-    con.PrintAt(4, 22 * i - 8, std::string(10, ' '));
+    con.PrintAt(kFreeSpinRow, BoxColumn(i), std::string(10, ' '));
   }
   g.roundNumber = 1;
   g.currentPlayer = 1;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/board.h"
 #include "game/wheel.h"
 #include "shell/program.h"
 #include "shell/version.h"
@@ -71,9 +72,10 @@ void PrepareGameScreen(Program& p) {
   DrawBeams(p);
   DrawWheel(p);
   con.Color(14);
-  for (int n = 1; n <= 3; ++n) con.PrintAt(2, 22 * n - 8, " Player " + std::to_string(n) + " ");
-  for (int n = 1; n <= 3; ++n) con.PrintAt(3, 22 * n - 8, std::string(10, ' '));
-  for (int n = 1; n <= 3; ++n) con.PrintAt(3, 22 * n - 7, MoneyDollar8(0));
+  for (int n = 1; n <= 3; ++n)
+    con.PrintAt(kNameRow, BoxColumn(n), " Player " + std::to_string(n) + " ");
+  for (int n = 1; n <= 3; ++n) con.PrintAt(kAmountRow, BoxColumn(n), std::string(10, ' '));
+  for (int n = 1; n <= 3; ++n) con.PrintAt(kAmountRow, AmountColumn(n), MoneyDollar8(0));
   con.PrintAt(14, 36, " SPINWORD ");
   for (int i = 0; i < static_cast<int>(kLegend.size()); ++i) con.PrintAt(12 + i, 2, kLegend[i]);
   con.PrintAt(29, 74, kVersionMark);
