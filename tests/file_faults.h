@@ -6,14 +6,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace spin::testing {
 
@@ -89,6 +92,39 @@ inline std::string RecordBytes(std::string category, std::string puzzle) {
   category.resize(20, ' ');
   puzzle.resize(40, ' ');
   return category + puzzle;
+}
+
+// What can stand in the place of SPINWORD.DAT in `folder`, or in the way to
+// it, and the sentence that names each to a reader of the file.
+struct PuzzleFileInTheWay {
+  const char* name;
+  std::function<void(const std::filesystem::path& folder)> make;
+  std::string sentence;
+};
+inline std::vector<PuzzleFileInTheWay> PuzzleFilesInTheWay() {
+  using std::filesystem::path;
+  return {
+      {"unreadable file",
+       [](const path& d) {
+         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
+         std::filesystem::permissions(d / "SPINWORD.DAT", std::filesystem::perms(0));
+       },
+       "SPINWORD.DAT cannot be read: permission to read it was refused."},
+      {"folder without search permission",
+       [](const path& d) {
+         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
+         std::filesystem::permissions(d, std::filesystem::perms(0644));
+       },
+       "SPINWORD.DAT cannot be reached: a folder on its path may not be entered."},
+      {"symbolic link loop",
+       [](const path& d) { std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT"); },
+       "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links."},
+      {"socket", [](const path& d) { MakeSocket(d / "SPINWORD.DAT"); },
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file."},
+      {"named pipe",
+       [](const path& d) { ASSERT_EQ(::mkfifo((d / "SPINWORD.DAT").c_str(), 0666), 0); },
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a named pipe, not a file."},
+  };
 }
 
 }  // namespace spin::testing

@@ -250,41 +250,13 @@ TEST(PuzzleFileFaults, AWriteStoppedByAFullDiskLeavesTheFileAsItWas) {
 
 // What keeps the game or the editor from the file, named as it is.
 TEST(PuzzleFileFaults, OpenNamesWhatKeepsItFromTheFile) {
-  const struct {
-    const char* name;
-    std::function<void(const TempDir&)> make;
-    std::string message;
-  } cases[] = {
-      {"unreadable file",
-       [](const TempDir& d) {
-         WriteBytes(d / "SPINWORD.DAT", NumberedRecords(1));
-         std::filesystem::permissions(d / "SPINWORD.DAT", std::filesystem::perms(0));
-       },
-       "SPINWORD.DAT cannot be read: permission to read it was refused."},
-      {"folder without search permission",
-       [](const TempDir& d) {
-         WriteBytes(d / "SPINWORD.DAT", NumberedRecords(1));
-         std::filesystem::permissions(d.path(), std::filesystem::perms(0644));
-       },
-       "SPINWORD.DAT cannot be reached: a folder on its path may not be entered."},
-      {"symbolic link loop",
-       [](const TempDir& d) {
-         std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT");
-       },
-       "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links."},
-      {"socket", [](const TempDir& d) { MakeSocket(d / "SPINWORD.DAT"); },
-       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file."},
-      {"named pipe",
-       [](const TempDir& d) { ASSERT_EQ(::mkfifo((d / "SPINWORD.DAT").c_str(), 0666), 0); },
-       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a named pipe, not a file."},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing::PuzzleFilesInTheWay()) {
     for (PuzzleFileUse use : {PuzzleFileUse::Play, PuzzleFileUse::Edit}) {
       TempDir dir;
-      c.make(dir);
+      c.make(dir.path());
       AsUnprivileged user;
       PuzzleFile file;
-      EXPECT_EQ(file.Open(dir / "SPINWORD.DAT", use), c.message) << c.name;
+      EXPECT_EQ(file.Open(dir / "SPINWORD.DAT", use), c.sentence) << c.name;
       EXPECT_FALSE(file.IsOpen());
     }
   }

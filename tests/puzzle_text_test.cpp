@@ -128,39 +128,13 @@ TEST(PuzzleText, ExportNeedsTheFile) {
 
 // Export only reads: what keeps it from reading is named as it is.
 TEST(PuzzleText, ExportNamesWhatKeepsItFromTheFile) {
-  const struct {
-    const char* name;
-    std::function<void(const TempDir&)> make;
-    std::string message;
-  } cases[] = {
-      {"unreadable file",
-       [](const TempDir& d) {
-         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
-         std::filesystem::permissions(d / "SPINWORD.DAT", std::filesystem::perms::owner_write);
-       },
-       "spinword: SPINWORD.DAT cannot be read: permission to read it was refused.\n"},
-      {"folder without search permission",
-       [](const TempDir& d) {
-         WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
-         std::filesystem::permissions(d.path(), std::filesystem::perms(0644));
-       },
-       "spinword: SPINWORD.DAT cannot be reached: a folder on its path may not be entered.\n"},
-      {"symbolic link loop",
-       [](const TempDir& d) {
-         std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT");
-       },
-       "spinword: SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic "
-       "links.\n"},
-      {"socket", [](const TempDir& d) { MakeSocket(d / "SPINWORD.DAT"); },
-       "spinword: SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file.\n"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing::PuzzleFilesInTheWay()) {
     TempDir dir;
-    c.make(dir);
+    c.make(dir.path());
     AsUnprivileged user;
     ToolRun run = Export(dir.path());
     EXPECT_EQ(run.status, kToolFileFailure) << c.name;
-    EXPECT_EQ(run.err, c.message) << c.name;
+    EXPECT_EQ(run.err, "spinword: " + c.sentence + "\n") << c.name;
   }
 
   // A read-only file in a read-only folder is exported all the same.
