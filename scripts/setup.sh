@@ -1,26 +1,68 @@
 # shellcheck shell=bash disable=SC2034
-# Shared by play.sh and test.sh: installs the Debian packages the build needs
-# when they are missing, then configures and builds into the given directory.
+# Shared by play.sh, test.sh and web.sh: installs the Debian packages the build
+# needs when they are missing, then configures and builds into the given
+# directory.
 #   ensure_packages PKG...
 #   build_spinword BUILD_DIR [CMAKE_ARGS...]
-# Both report on standard output; play.sh sends it to standard error.
+# Both report on standard output (play.sh sends it to standard error), except
+# a failed install, which is said on standard error and ends the script with
+# status 1.
+# SPINWORD_DPKG_QUERY, SPINWORD_APT_GET and SPINWORD_SUDO name stand-ins for
+# dpkg-query, apt-get and sudo; the set-up's own test uses them.
 
 SPINWORD_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The packages among the arguments that dpkg does not have installed, one a line.
+missing_packages() {
+  local status
+  # One query for all. dpkg-query fails for a package it has never heard of
+  # (a machine that never had it) and still lists the others: what it lists
+  # without "ok installed" is missing, and so is what it does not list.
+  status=$("${SPINWORD_DPKG_QUERY:-dpkg-query}" -W -f='${Package} ${Status}\n' "$@" 2>/dev/null) || true
+  awk '$NF == "installed" { sub(/:.*/, "", $1); print $1 }' <<<"$status" | sort -u |
+    comm -13 - <(printf '%s\n' "$@" | sort -u)
+}
+
+install_failed() {
+  {
+    echo "Could not install the packages SPINWORD needs: $1."
+    echo "Install them by hand, as root, then run this again:"
+    echo "  apt-get update && apt-get install --no-install-recommends ${*:2}"
+  } >&2
+  exit 1
+}
+
 ensure_packages() {
   local missing
-  # One query for all: a package that is not installed has no "ok installed" line.
-  missing=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null |
-    awk '$NF == "installed" { print $1 }' | sed 's/:.*//' | sort -u |
-    comm -13 - <(printf '%s\n' "$@" | sort -u))
+  missing=$(missing_packages "$@")
   [ -z "$missing" ] && return 0
   # shellcheck disable=SC2086
   set -- $missing
-  echo "Installing: $*"
+  echo "Installing the Debian packages SPINWORD needs: $*"
   local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+  if [ "$(id -u)" -ne 0 ]; then
+    local sudo_command=${SPINWORD_SUDO:-sudo}
+    if ! command -v "$sudo_command" >/dev/null; then
+      {
+        echo "These Debian packages are missing, and installing them needs root (there is no sudo here):"
+        echo "  $*"
+        echo "As root, run:"
+        echo "  apt-get update && apt-get install --no-install-recommends $*"
+        echo "then run this again."
+      } >&2
+      exit 1
+    fi
+    sudo=("$sudo_command")
+  fi
+  local apt=${SPINWORD_APT_GET:-apt-get}
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "$apt" update -qq ||
+    install_failed "'apt-get update' failed (no network, or the package database is in use?)" "$@"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "$apt" install -y -qq --no-install-recommends "$@" ||
+    install_failed "'apt-get install' failed (see its message above)" "$@"
+  # A stand-in or a broken apt can report success without installing.
+  missing=$(missing_packages "$@")
+  # shellcheck disable=SC2086
+  [ -z "$missing" ] || install_failed "still not installed after apt-get: $(echo $missing)" "$@"
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
