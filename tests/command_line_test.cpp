@@ -57,9 +57,13 @@ Outcome Spinword(const Launch& launch) {
     rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
     ::signal(SIGXFSZ, SIG_IGN);
     if (launch.fileSizeLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    // The program is opened before the user changes, so that a checkout in a
+    // private home folder (one that nobody may enter) runs as well.
+    const int program = ::open(argv[0], O_RDONLY | O_CLOEXEC);
+    if (program < 0) ::_exit(127);
     if (launch.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(126);
-    ::execv(argv[0], argv.data());
+    ::fexecve(program, argv.data(), environ);
     ::_exit(127);
   }
   Outcome o;
