@@ -21,7 +21,7 @@ build_web() {
   cmake --build "$native" --target starter_set -j"$(nproc)"
   # emcc runs on node; a node that is not Debian's needs Debian's modules.
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S src/platform/web -B build-web -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S src/frontends/web -B build-web -DCMAKE_BUILD_TYPE=Release \
     -DSPINWORD_NATIVE_BUILD="$(realpath "$native")" >/dev/null
   cmake --build build-web -j"$(nproc)"
 }

@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
-#include "platform/headless/headless_host.h"
-#include "platform/headless/key_script.h"
-#include "shell/main_loop.h"
-#include "shell/program.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/key_script.h"
+#include "loop/main_loop.h"
+#include "program/program.h"
 
 namespace spin {
 namespace {

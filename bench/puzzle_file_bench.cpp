@@ -9,9 +9,9 @@
 #include <string>
 
 #include "data/puzzle_file.h"
-#include "platform/headless/headless_host.h"
-#include "shell/program.h"
-#include "shell/steps.h"
+#include "frontends/headless/headless_host.h"
+#include "program/program.h"
+#include "program/steps.h"
 
 namespace spin {
 namespace {

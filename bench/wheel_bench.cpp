@@ -4,11 +4,11 @@
 // synthesiser's work for one sound-device buffer.
 #include <benchmark/benchmark.h>
 
-#include "game/game_screen.h"
-#include "game/wheel.h"
-#include "platform/render.h"
-#include "platform/synth.h"
-#include "shell/program.h"
+#include "machine/render.h"
+#include "machine/synth.h"
+#include "program/program.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/wheel.h"
 
 namespace spin {
 namespace {

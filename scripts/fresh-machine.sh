@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's two set-up commands on a machine that has never had any of
 # SPINWORD's packages: a minimal Debian bookworm tree made with debootstrap,
-# this checkout's files copied into root's private home folder in it, and
+# this checkout's last commit copied into root's private home folder in it, and
 #   ./play.sh --version, a scripted game through ./play.sh --headless, ./test.sh
 # run there under chroot, with /proc, /sys and /dev mounted. Needs root and the
 # network to the Debian mirror that apt on this machine already uses.
@@ -64,6 +64,8 @@ trap unmount_all EXIT
 
 unmount_all
 rm -rf "$tree"
+# What is tested is the last commit, taken now: later edits do not reach it.
+git -C "$here" archive --format=tar HEAD >"$tree.src.tar"
 mkdir -p "$tree"
 echo "== debootstrap --variant=minbase bookworm from apt's mirror"
 start=$SECONDS
@@ -81,10 +83,10 @@ mount --rbind /dev "$tree/dev"
 mount --make-rslave "$tree/dev"
 cp /etc/resolv.conf "$tree/etc/resolv.conf"
 
-# The checkout's files as git has them, in a folder that only root may enter.
+# The checkout as committed, in a folder that only root may enter.
 chmod 700 "$tree/root"
 mkdir -p "$tree/root/spinword"
-git -C "$here" ls-files -z | (cd "$here" && tar --null -T - -cf -) | tar -xf - -C "$tree/root/spinword"
+tar -xf "$tree.src.tar" -C "$tree/root/spinword"
 
 inside() {
   chroot "$tree" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \

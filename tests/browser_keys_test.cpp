@@ -1,9 +1,9 @@
 // The browser's key-downs as the keys the program reads.
-#include "platform/web/browser_keys.h"
+#include "frontends/web/browser_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace spin {
 namespace {

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "entry/command_line.h"
 #include "file_faults.h"
 #include "scripted_run.h"
-#include "shell/command_line.h"
 
 namespace spin {
 namespace {

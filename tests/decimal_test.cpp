@@ -1,13 +1,13 @@
 // Reading decimal numbers: what the key script's waits and the command line
 // accept, the same on every standard library.
-#include "platform/decimal.h"
+#include "machine/decimal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/headless/key_script.h"
+#include "frontends/headless/key_script.h"
 
 namespace spin {
 namespace {

@@ -1,7 +1,7 @@
 // The audio dump written as the run goes: the same bytes as one rendering of
 // the whole time line, a file that stops where a WAV is full, and nothing left
 // behind when the disk fills up.
-#include "platform/headless/dumps.h"
+#include "frontends/headless/dumps.h"
 
 #include <gtest/gtest.h>
 

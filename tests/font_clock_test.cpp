@@ -1,9 +1,9 @@
 // The character set, and the clock services on the virtual clock.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/font.h"
-#include "platform/headless/headless_host.h"
+#include "frontends/headless/headless_host.h"
+#include "machine/console.h"
+#include "machine/font.h"
 
 namespace spin {
 namespace {

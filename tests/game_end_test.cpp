@@ -8,10 +8,10 @@
 #include <set>
 
 #include "data/champions.h"
-#include "game/board.h"
+#include "frontends/headless/dumps.h"
+#include "frontends/headless/state_dump.h"
 #include "game_table.h"
-#include "platform/headless/dumps.h"
-#include "shell/state_dump.h"
+#include "screens/game/board.h"
 
 namespace spin {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "game/board.h"
-#include "game/rules.h"
 #include "game_table.h"
-#include "platform/sound.h"
+#include "machine/sound.h"
+#include "screens/game/board.h"
+#include "screens/game/rules.h"
 #include "sound_check.h"
 
 namespace spin {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "data/champions.h"
-#include "game/board.h"
-#include "game/rules.h"
+#include "screens/game/board.h"
+#include "screens/game/rules.h"
 
 namespace spin {
 namespace {

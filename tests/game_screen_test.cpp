@@ -1,6 +1,6 @@
 // The game screen as a game start leaves it, and the sound of that start:
 // the flourish's clicks and the ding, read back from the WAV.
-#include "game/game_screen.h"
+#include "screens/game/game_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <memory>
 #include <numbers>
 
-#include "game/wheel.h"
 #include "recording_host.h"
+#include "screens/game/wheel.h"
 #include "scripted_run.h"
 #include "sound_check.h"
 

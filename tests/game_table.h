@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/command_keys.h"
-#include "game/game_screen.h"
-#include "game/wheel.h"
-#include "game/wheel_table.h"
+#include "program/steps.h"
+#include "screens/game/command_keys.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/wheel.h"
+#include "screens/game/wheel_table.h"
 #include "scripted_run.h"
-#include "shell/steps.h"
 
 namespace spin::testing {
 

@@ -1,9 +1,9 @@
 // Key translation under the shift-state byte, and key events.
 #include <gtest/gtest.h>
 
-#include "platform/headless/key_script.h"
-#include "platform/machine.h"
-#include "platform/printable.h"
+#include "frontends/headless/key_script.h"
+#include "machine/machine.h"
+#include "machine/printable.h"
 
 namespace spin {
 namespace {

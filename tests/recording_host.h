@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/dumps.h"
-#include "platform/host.h"
-#include "shell/program.h"
+#include "frontends/headless/dumps.h"
+#include "machine/host.h"
+#include "program/program.h"
 
 namespace spin::testing {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/dumps.h"
-#include "platform/headless/headless_host.h"
-#include "shell/main_loop.h"
-#include "shell/program.h"
+#include "frontends/headless/dumps.h"
+#include "frontends/headless/headless_host.h"
+#include "loop/main_loop.h"
+#include "program/program.h"
 
 namespace spin::testing {
 

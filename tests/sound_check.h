@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/headless/dumps.h"
-#include "platform/headless/headless_host.h"
+#include "frontends/headless/dumps.h"
+#include "frontends/headless/headless_host.h"
 
 namespace spin::testing {
 

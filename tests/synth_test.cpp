@@ -1,6 +1,6 @@
 // The tone synthesiser: pitch, clean edges, no aliasing on high notes,
 // silent frequencies, the click, cutting tones, rendering from two threads.
-#include "platform/synth.h"
+#include "machine/synth.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/headless/dumps.h"
-#include "platform/headless/headless_host.h"
+#include "frontends/headless/dumps.h"
+#include "frontends/headless/headless_host.h"
+#include "machine/console.h"
 
 namespace spin {
 namespace {

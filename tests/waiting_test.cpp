@@ -2,10 +2,10 @@
 // and the screen counts as changed only when a cell or a pixel did.
 #include <gtest/gtest.h>
 
-#include "game/board.h"
 #include "game_table.h"
-#include "platform/render.h"
+#include "machine/render.h"
 #include "recording_host.h"
+#include "screens/game/board.h"
 
 namespace spin {
 namespace {

@@ -1,14 +1,14 @@
 // The wheel: its tables, the spin's steps, landing, palette frames and
 // position rule, the flourish, and the pacing of both.
-#include "game/wheel.h"
+#include "screens/game/wheel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "game/wheel_table.h"
 #include "recording_host.h"
+#include "screens/game/wheel_table.h"
 
 namespace spin {
 namespace {

@@ -1,7 +1,7 @@
 // The window frontend: the host's keys as the program reads them, the
 // picture's geometry and scaling, the cursor blink, the sound device's time
 // line, and the host itself on SDL's windowless video driver.
-#include "platform/window/window_host.h"
+#include "frontends/window/window_host.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/render.h"
-#include "platform/window/audio_output.h"
+#include "frontends/window/audio_output.h"
+#include "loop/main_loop.h"
+#include "machine/keys.h"
+#include "machine/render.h"
+#include "program/program.h"
 #include "scripted_run.h"
-#include "shell/main_loop.h"
-#include "shell/program.h"
 
 namespace spin {
 namespace {

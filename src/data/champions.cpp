@@ -12,7 +12,7 @@
 
 #include "data/puzzle_file.h"
 #include "data/record_file.h"
-#include "platform/console.h"
+#include "machine/console.h"
 
 namespace spin {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_failure.h"
+#include "data/file_failure.h"
 
 namespace spin {
 

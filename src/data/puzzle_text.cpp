@@ -11,7 +11,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/font.h"
+#include "machine/font.h"
 
 namespace spin {
 

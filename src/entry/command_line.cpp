@@ -1,0 +1,301 @@
+// The command line: a window by default, a scripted headless run, the
+// puzzle-file tools.
+#include "entry/command_line.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "data/file_reasons.h"
+#include "data/puzzle_text.h"
+#include "frontends/headless/headless_run.h"
+#include "frontends/headless/key_script.h"
+#include "frontends/window/window_run.h"
+#include "machine/decimal.h"
+#include "machine/printable.h"
+#include "program/phase.h"
+
+namespace spin {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  spinword [--dir DIR] [--scale N] [--fullscreen] [--mute]\n"
+    "  spinword --headless [--dir DIR] [--keys FILE] [--clock SECONDS] [--out DIR]\n"
+    "                      [--screen-text FILE] [--screenshot FILE] [--audio FILE]\n"
+    "                      [--state FILE] [--until PHASE] [--max-seconds S]\n"
+    "  spinword --export-puzzles [--dir DIR]\n"
+    "  spinword --import-puzzles FILE [--dir DIR]\n"
+    "  spinword --help | --version\n"
+    "\n"
+    "SPINWORD.DAT (the puzzles) and CHAMP.DAT (the top ten) are kept in DIR,\n"
+    "by default the current directory.\n";
+
+// What --help adds to the usage.
+constexpr const char* kHelp =
+    "./play.sh keeps them in $XDG_DATA_HOME/spinword (~/.local/share/spinword).\n"
+    "\n"
+    "Keys: Y or N and 1 to 3 at the title, then the names. Caps Lock stays on:\n"
+    "letters come as capitals and Shift gives small ones. In a turn: F1 spin the\n"
+    "wheel, F2 buy a vowel ($250), F3 guess the puzzle, F4 sound on or off,\n"
+    "F5 the game totals, F6 quit the game; after a spin or a bought vowel, type\n"
+    "the letter within 15 seconds; Y or N for a saved free spin and to play\n"
+    "again. In the editor: 1 to 5 choose, Esc leaves, the cursor keys page the\n"
+    "viewer. In the window: Alt+Enter fullscreen, Ctrl+Q ends the program.\n"
+    "\n";
+
+struct Options {
+  bool headless = false, help = false, version = false, fullscreen = false, mute = false;
+  std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
+      importFile;
+  bool exportPuzzles = false;
+  std::optional<double> clock, maxSeconds;
+  std::optional<int> scale;
+};
+
+// The options that stand alone, and those that take a value as it is.
+constexpr std::pair<const char*, bool Options::*> kFlags[] = {
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+    {"--version", &Options::version},
+    {"--headless", &Options::headless},
+    {"--fullscreen", &Options::fullscreen},
+    {"--mute", &Options::mute},
+    {"--export-puzzles", &Options::exportPuzzles},
+};
+constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[] = {
+    {"--import-puzzles", &Options::importFile},
+    {"--dir", &Options::dir},
+    {"--keys", &Options::keys},
+    {"--out", &Options::out},
+    {"--screen-text", &Options::screenText},
+    {"--screenshot", &Options::screenshot},
+    {"--audio", &Options::audio},
+    {"--state", &Options::state},
+    {"--until", &Options::until},
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::variant<Options, UsageError> Parse(int argc, char** argv) {
+  Options o;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::optional<std::string>& slot) -> std::optional<UsageError> {
+      if (i + 1 >= args.size()) return UsageError{a + " needs a value"};  // a known option
+      if (slot) return UsageError{a + " is given twice"};
+      slot = args[++i];
+      return std::nullopt;
+    };
+    std::optional<UsageError> err;
+    if (auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                 [&](const auto& f) { return a == f.first; });
+        flag != std::end(kFlags))
+      o.*(flag->second) = true;
+    else if (auto option = std::find_if(std::begin(kValues), std::end(kValues),
+                                        [&](const auto& v) { return a == v.first; });
+             option != std::end(kValues))
+      err = value(o.*(option->second));
+    else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
+      std::optional<std::string> text;
+      if ((err = value(text))) return *err;
+      auto n = ParseDecimal(*text);
+      if (a == "--clock") {
+        if (!n || *n < 0 || *n >= 86400)
+          return UsageError{"--clock takes seconds since midnight, 0 to 86399.99"};
+        o.clock = *n;
+      } else if (a == "--max-seconds") {
+        if (!n || *n <= 0 || *n > kMaxScriptSeconds)
+          return UsageError{
+              "--max-seconds takes a number of seconds above 0, at most 86400 (a day)"};
+        o.maxSeconds = *n;
+      } else {
+        if (!n || *n < 1 || *n > 16 || *n != std::floor(*n))
+          return UsageError{"--scale takes a whole number from 1 to 16"};
+        o.scale = static_cast<int>(*n);
+      }
+    } else {
+      return UsageError{"unknown option " + Printable(a)};
+    }
+    if (err) return *err;
+  }
+  int modes = o.headless + o.exportPuzzles + o.importFile.has_value();
+  if (modes > 1) return UsageError{"--headless, --export-puzzles and --import-puzzles go alone"};
+  bool headlessOnly = o.keys || o.out || o.screenText || o.screenshot || o.audio || o.state ||
+                      o.until || o.clock || o.maxSeconds;
+  bool windowOnly = o.scale || o.fullscreen || o.mute;
+  if (headlessOnly && !o.headless) return UsageError{"that option belongs to a --headless run"};
+  if (windowOnly && modes > 0)
+    return UsageError{"--scale, --fullscreen and --mute are for the window"};
+  if (o.until && !PhaseFromName(*o.until))
+    return UsageError{"--until: no phase is called " + Printable(*o.until)};
+  return o;
+}
+
+// A path as a message shows it.
+std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
+
+std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  auto status = std::filesystem::status(dir, ec);
+  if (ec || !std::filesystem::exists(status))
+    return "the directory " + Shown(dir) + " does not exist";
+  if (!std::filesystem::is_directory(status)) return Shown(dir) + " is not a directory";
+  std::filesystem::directory_iterator probe(dir, ec);
+  if (ec) return "the directory " + Shown(dir) + " cannot be read";
+  // Read but not searched: the names show, the files behind them cannot be
+  // reached.
+  if (::faccessat(AT_FDCWD, dir.c_str(), X_OK, AT_EACCESS) != 0)
+    return "the files in the directory " + Shown(dir) + " cannot be reached (no permission)";
+  return std::nullopt;
+}
+
+// The longest key script read: far more keys than any game takes.
+constexpr size_t kMaxScriptBytes = 16 << 20;
+
+// A failure to read, in plain words.
+std::string ReadFailure(int err) {
+  switch (err) {
+    case ENOENT: return "there is no such file";
+    case EACCES:
+    case EPERM: return "permission to read it was refused";
+    case ENOTDIR: return "a part of the path is not a folder";
+    default: return std::strerror(err);
+  }
+}
+
+// Reads a whole input file given on the command line into `text` (or, with
+// no `text`, only checks it), returning "" or why it cannot. An ordinary file
+// only: a folder means nothing, and a FIFO or a device could keep the run
+// waiting for ever. With `dashIsStandardInput`, "-" reads standard input,
+// which may be a pipe or a terminal but not a folder.
+std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t limit,
+                      std::string* text) {
+  const bool standardInput = dashIsStandardInput && name == "-";
+  const std::string shown = standardInput ? "standard input" : Shown(name);
+  // Opened without waiting, so that a FIFO with no writer does not hold us up.
+  const int fd =
+      standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+  struct Closer {
+    int fd;
+    bool close;
+    ~Closer() {
+      if (close) ::close(fd);
+    }
+  } closer{fd, !standardInput};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+  if (S_ISDIR(st.st_mode)) return "cannot read " + shown + ": it is a folder";
+  if (!standardInput && !S_ISREG(st.st_mode))
+    return "cannot read " + shown + ": it is not an ordinary file";
+  if (!standardInput) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!text) return {};
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+    if (n == 0) return {};
+    if (text->size() + static_cast<size_t>(n) > limit)
+      return "cannot read " + shown + ": it is larger than " + std::to_string(limit >> 20) + " MiB";
+    text->append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Reads the key script and checks --out, then runs.
+int RunHeadlessRun(const Options& o, const std::filesystem::path& dir) {
+  HeadlessRun run;
+  if (o.keys) {
+    if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &run.script);
+        !error.empty()) {
+      std::cerr << "spinword: --keys: " << error << "\n";
+      return 2;
+    }
+  }
+  if (o.out) {
+    run.out = *o.out;
+    if (auto problem = CheckDir(run.out)) {
+      std::cerr << "spinword: --out: " << *problem << "\n";
+      return 2;
+    }
+  }
+  if (o.screenText) run.screenText = *o.screenText;
+  if (o.screenshot) run.screenshot = *o.screenshot;
+  if (o.audio) run.audio = *o.audio;
+  if (o.state) run.state = *o.state;
+  if (o.until) run.until = PhaseFromName(*o.until);
+  run.clock = o.clock.value_or(run.clock);
+  run.maxSeconds = o.maxSeconds.value_or(run.maxSeconds);
+  return RunHeadless(run, dir);
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  auto parsed = Parse(argc, argv);
+  if (auto* e = std::get_if<UsageError>(&parsed)) {
+    std::cerr << "spinword: " << e->message << "\n" << kUsage;
+    return 2;
+  }
+  const Options& o = std::get<Options>(parsed);
+  if (o.help) {
+    std::cout << "SPINWORD " << SPINWORD_VERSION
+              << ": the word game with the wheel, for one to three players.\n\n"
+              << kUsage << kHelp << "Phases for --until:";
+    int column = 80;
+    for (Phase phase = Phase::ProgramStart; phase != Phase::End;
+         phase = static_cast<Phase>(static_cast<int>(phase) + 1)) {
+      const std::string name = PhaseName(phase);
+      if (column + 1 + name.size() > 78) {
+        std::cout << "\n ";
+        column = 1;
+      }
+      std::cout << " " << name;
+      column += 1 + static_cast<int>(name.size());
+    }
+    std::cout << "\n";
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "spinword " << SPINWORD_VERSION << "\n";
+    return 0;
+  }
+  const std::filesystem::path dir =
+      o.dir ? std::filesystem::path(*o.dir) : std::filesystem::path(".");
+  if (auto problem = CheckDir(dir)) {
+    std::cerr << "spinword: --dir: " << *problem << "\n";
+    return 2;
+  }
+  if (o.exportPuzzles) return ExportPuzzles(dir, std::cout, std::cerr);
+  if (o.importFile) {
+    // The file is read by the import; a folder or a FIFO is refused here first.
+    if (std::string error = ReadInput(*o.importFile, false, 0, nullptr); !error.empty()) {
+      std::cerr << "spinword: --import-puzzles: " << error << "\n";
+      return 2;
+    }
+    return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
+  }
+  if (o.headless) return RunHeadlessRun(o, dir);
+  return RunWindow(dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
+}
+
+}  // namespace spin

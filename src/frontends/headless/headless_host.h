@@ -1,0 +1,54 @@
+// The headless frontend: no window and no sound device; the clock is virtual
+// and the keys come from a key script.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "frontends/headless/key_script.h"
+#include "machine/host.h"
+#include "machine/synth.h"
+
+namespace spin {
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost(KeyScript script, double startClock, double maxSeconds);
+
+  double Elapsed() override { return now_; }
+  double StartTimeOfDay() override { return startClock_; }
+  void Present(const Machine&) override {}
+  void BeforeKeyRead(Machine& machine) override;
+  void WaitUntil(Machine& machine, double until, bool wakeOnKey) override;
+  void PlayTone(const ToneEvent& tone) override { synth_.Add(tone); }
+  void StopSound(double at) override { synth_.StopAfter(at); }
+  void Click(double at) override { synth_.Click(at); }
+  void EnterPhase(const char* name) override { phase_ = name; }
+
+  // Called when a <snap NAME> item happens.
+  void OnSnap(std::function<void(const std::string&)> snap) { snap_ = std::move(snap); }
+  // Called each time virtual time has passed, with the time now.
+  void OnTimePassed(std::function<void(double)> passed) { passed_ = std::move(passed); }
+  const std::string& CurrentPhase() const { return phase_; }
+  ToneSynth& Synth() { return synth_; }
+
+ private:
+  bool ScriptDone() const;
+  // The time of the next timed item (or the end of a trailing wait), if any.
+  std::optional<double> NextTimedAt() const;
+  // Makes the next item happen now. Returns true for a key.
+  bool Deliver(Machine& machine);
+
+  KeyScript script_;
+  size_t next_ = 0;
+  double now_ = 0;
+  double lastItemAt_ = 0;  // when the item before the next one happened
+  double startClock_;
+  double maxSeconds_;
+  std::string phase_ = "ProgramStart";
+  std::function<void(const std::string&)> snap_;
+  std::function<void(double)> passed_;
+  ToneSynth synth_;
+};
+
+}  // namespace spin

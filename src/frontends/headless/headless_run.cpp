@@ -1,0 +1,95 @@
+// A headless run: the key script, the virtual clock, the snapshots and the
+// dumps written when it ends.
+#include "frontends/headless/headless_run.h"
+
+#include <iostream>
+#include <memory>
+#include <variant>
+
+#include "frontends/headless/dumps.h"
+#include "frontends/headless/headless_host.h"
+#include "frontends/headless/state_dump.h"
+#include "loop/main_loop.h"
+#include "program/program.h"
+
+namespace spin {
+
+int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
+  auto parsed = ParseKeyScript(o.script);
+  if (auto* e = std::get_if<ScriptError>(&parsed)) {
+    std::cerr << "spinword: key script line " << e->line << ", token " << e->token << ": "
+              << e->message << "\n";
+    return 2;
+  }
+  KeyScript& script = std::get<KeyScript>(parsed);
+  const std::filesystem::path& outDir = o.out;
+  // Every file the run will write is checked before it starts.
+  for (const ScriptItem& item : script.items) {
+    if (item.kind != ScriptItem::Snap) continue;
+    if (std::string cannot = CannotWriteIn(outDir); !cannot.empty()) {
+      std::cerr << "spinword: key script line " << item.line << ", token <snap " << item.snapName
+                << ">: " << cannot << "\n";
+      return 2;
+    }
+    break;
+  }
+  const std::pair<const char*, const std::optional<std::filesystem::path>&> dumps[] = {
+      {"--screen-text", o.screenText},
+      {"--screenshot", o.screenshot},
+      {"--audio", o.audio},
+      {"--state", o.state}};
+  for (const auto& [option, file] : dumps) {
+    if (!file) continue;
+    if (std::string cannot = CannotWriteDump(*file); !cannot.empty()) {
+      std::cerr << "spinword: " << option << ": " << cannot << "\n";
+      return 2;
+    }
+  }
+  std::unique_ptr<WavDump> wav;
+  if (o.audio) {
+    std::string error;
+    wav = WavDump::Create(*o.audio, &error);
+    if (!wav) {
+      std::cerr << "spinword: --audio: " << error << "\n";
+      return 2;
+    }
+  }
+  // A run with an audio dump stops where a WAV file is full.
+  double maxSeconds = o.maxSeconds;
+  const bool wavLimited = wav && wav->MaxSeconds() < maxSeconds;
+  if (wavLimited) maxSeconds = wav->MaxSeconds();
+
+  HeadlessHost host(std::move(script), o.clock, maxSeconds);
+  Program program(host, dir);
+  bool writeFailed = false;
+  auto report = [&](const std::string& error) {
+    if (error.empty()) return;
+    std::cerr << "spinword: " << error << "\n";
+    writeFailed = true;
+  };
+  host.OnSnap([&](const std::string& name) {
+    report(WriteTextFile(ScreenText(program.machine.screen), outDir / (name + ".txt")));
+    report(WriteScreenshot(program.machine.screen, outDir / (name + ".png")));
+    report(WriteTextFile(StateJson(program, host.CurrentPhase()), outDir / (name + ".json")));
+  });
+  if (wav) host.OnTimePassed([&](double now) { wav->WriteSettled(host.Synth(), now); });
+  int status = Run(program, o.until);
+  if (!program.endMessage.empty()) std::cerr << "spinword: " << program.endMessage << "\n";
+  if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
+  if (o.screenshot) report(WriteScreenshot(program.machine.screen, *o.screenshot));
+  if (o.state) report(WriteTextFile(StateJson(program, host.CurrentPhase()), *o.state));
+  if (wav) {
+    report(wav->Finish(host.Synth(), host.Elapsed()));
+    if (wav->Full() || (wavLimited && status == 3)) {
+      std::cerr << "spinword: --audio: a WAV file holds at most 4 GiB of sound ("
+                << static_cast<long>(wav->MaxSeconds())
+                << " seconds); the run and its sound stop there\n";
+      writeFailed = true;
+      if (status == 3) status = 0;
+    }
+  }
+  if (writeFailed && status == 0) status = 1;
+  return status;
+}
+
+}  // namespace spin

@@ -1,0 +1,28 @@
+// The headless frontend's run: the program from a key script on a virtual
+// clock, with its dumps.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "program/phase.h"
+
+namespace spin {
+
+struct HeadlessRun {
+  std::string script;               // the key script's text
+  std::filesystem::path out = ".";  // where <snap NAME> writes its files
+  std::optional<std::filesystem::path> screenText, screenshot, audio, state;  // the dumps
+  std::optional<Phase> until;
+  double clock = 43200;      // the time of day at the start
+  double maxSeconds = 7200;  // the guard on virtual time
+};
+
+// Runs the program in `dir` as `run` says. Returns the exit status: 0 when the
+// program or the script ended or `until` was reached, 1 when a dump could
+// not be written, 2 for a bad key script or a file it cannot write, 3 when
+// the guard on virtual time ended it. Messages go to standard error.
+int RunHeadless(const HeadlessRun& run, const std::filesystem::path& dir);
+
+}  // namespace spin

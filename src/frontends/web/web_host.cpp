@@ -1,0 +1,149 @@
+#include "frontends/web/web_host.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontends/web/web_page.h"
+
+namespace spin {
+
+namespace {
+
+WebHost* current = nullptr;
+
+// The RGB picture's rectangle copied into the RGBA one, opaque.
+void CopyOpaque(const RgbImage& from, std::vector<uint8_t>& to, int x0, int y0, int w, int h) {
+  for (int y = y0; y < y0 + h; ++y) {
+    const uint8_t* p = &from.rgb[(static_cast<size_t>(y) * from.width + x0) * 3];
+    uint8_t* q = &to[(static_cast<size_t>(y) * from.width + x0) * 4];
+    for (int x = 0; x < w; ++x, p += 3, q += 4) {
+      q[0] = p[0];
+      q[1] = p[1];
+      q[2] = p[2];
+      q[3] = 255;
+    }
+  }
+}
+
+}  // namespace
+
+WebHost::WebHost(double startTimeOfDay)
+    : startMs_(emscripten_get_now()), startTimeOfDay_(startTimeOfDay), audio_(startMs_) {
+  current = this;
+}
+
+WebHost::~WebHost() {
+  if (current == this) current = nullptr;
+}
+
+WebHost* WebHost::Current() { return current; }
+
+double WebHost::Elapsed() { return (emscripten_get_now() - startMs_) / 1000.0; }
+
+void WebHost::EnterPhase(const char* name) {
+  phase_ = name;
+  ShowStatus(false);
+}
+
+void WebHost::ShowStatus(bool awaitingKey) {
+  awaitingKey_ = awaitingKey;
+  spin_web_status(phase_.c_str(), awaitingKey, ended_);
+}
+
+void WebHost::Ended() {
+  ended_ = true;
+  ShowStatus(false);
+}
+
+bool WebHost::KeyDown(const BrowserKey& browserKey) {
+  const std::optional<PhysicalKey> key = KeyFromBrowser(browserKey);
+  if (!key) return false;
+  keys_.push_back(*key);
+  return true;
+}
+
+void WebHost::RequestImport(std::filesystem::path file) { importFile_ = std::move(file); }
+
+void WebHost::TakeWork(Machine& machine) {
+  while (!keys_.empty()) {
+    machine.keyboard.Press(keys_.front());
+    keys_.pop_front();
+  }
+  if (importFile_) {
+    const std::filesystem::path file = std::move(*importFile_);
+    importFile_.reset();
+    if (import_) import_(file);
+  }
+}
+
+void WebHost::Present(const Machine& machine) {
+  const Screen& screen = machine.screen;
+  const bool cursorOn =
+      screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
+  const std::optional<PixelArea> area = picture_.Update(screen, cursorOn);
+  if (!area) return;
+  const RgbImage& image = picture_.image();
+  rgba_.resize(static_cast<size_t>(image.width) * image.height * 4);
+  const int w = area->x1 - area->x0, h = area->y1 - area->y0;
+  CopyOpaque(image, rgba_, area->x0, area->y0, w, h);
+  spin_web_draw(rgba_.data(), image.width, image.height, area->x0, area->y0, w, h);
+}
+
+void WebHost::BeforeKeyRead(Machine& machine) {
+  TakeWork(machine);
+  Present(machine);
+}
+
+void WebHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
+  const Keyboard& keyboard = machine.keyboard;
+  const uint64_t pressedBefore = keyboard.keysPressed;
+  for (;;) {
+    TakeWork(machine);
+    Present(machine);
+    if (wakeOnKey && keyboard.keysPressed != pressedBefore) break;
+    const double now = Elapsed();
+    if (now >= until) break;
+    // Sleep until the deadline, the cursor's next blink or the sound's next
+    // turn, whichever comes first; a key or a request wakes it.
+    double wake = std::min(until, audio_.Pump(now));
+    const Screen& screen = machine.screen;
+    if (screen.mode == ScreenMode::Text && screen.cursorVisible)
+      wake = std::min(wake, NextBlinkChange(now));
+    const bool awaitingKey =
+        wakeOnKey && until == kForever && keyboard.buffer.empty() && !keyboard.AnyPending();
+    if (awaitingKey != awaitingKey_) ShowStatus(awaitingKey);
+    // Round up: waking a little late costs nothing, waking early costs a
+    // turn of this loop.
+    spin_web_sleep(wake == kForever ? -1.0 : std::max(0.0, std::ceil((wake - Elapsed()) * 1000.0)));
+  }
+  if (awaitingKey_) ShowStatus(false);
+}
+
+}  // namespace spin
+
+// The page's handlers call these.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int spin_web_key(const char* code, const char* key, int location,
+                                      int modifiers) {
+  spin::WebHost* host = spin::WebHost::Current();
+  if (!host) return 0;
+  spin::BrowserKey k;
+  k.code = code;
+  k.key = key;
+  k.location = location;
+  k.shift = modifiers & 1;
+  k.ctrl = modifiers & 2;
+  k.alt = modifiers & 4;
+  k.meta = modifiers & 8;
+  k.altGraph = modifiers & 16;
+  k.numLock = modifiers & 32;
+  return host->KeyDown(k) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void spin_web_import(const char* file) {
+  if (spin::WebHost* host = spin::WebHost::Current()) host->RequestImport(file);
+}
+}

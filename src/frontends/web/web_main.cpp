@@ -1,0 +1,113 @@
+// The program as a web page: the puzzles and the top ten in the browser's
+// IndexedDB, the starter puzzles put there on the first visit, then the same
+// run of phases as in the window. The page's export and import buttons call
+// the puzzle-file tools of the command line.
+#include <emscripten/emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/puzzle_text.h"
+#include "frontends/web/web_host.h"
+#include "frontends/web/web_page.h"
+#include "loop/main_loop.h"
+#include "machine/time_of_day.h"
+#include "program/program.h"
+
+namespace spin {
+
+namespace {
+
+// Where SPINWORD.DAT and CHAMP.DAT live: the IndexedDB folder.
+const std::filesystem::path kDataDir = "/spinword";
+// The starter puzzles, built into the page.
+const std::filesystem::path kStarterFile = "/starter/SPINWORD.DAT";
+
+std::optional<std::string> PageParameter(const char* name) {
+  std::vector<char> buffer(64);
+  int length = spin_web_param(name, buffer.data(), static_cast<int>(buffer.size()));
+  if (length < 0) return std::nullopt;
+  if (length >= static_cast<int>(buffer.size())) {
+    buffer.resize(static_cast<size_t>(length) + 1);
+    length = spin_web_param(name, buffer.data(), static_cast<int>(buffer.size()));
+  }
+  return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+// The first visit: the starter puzzles become the player's SPINWORD.DAT.
+// An existing file, even an empty one, is the player's and stays.
+void SeedPuzzles() {
+  std::ifstream in(kStarterFile, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const int fd = ::open((kDataDir / "SPINWORD.DAT").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  const bool kept = done == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!kept) spin_web_message("The starter puzzles could not be stored in this browser.", 1);
+}
+
+void Import(Program& program, const std::filesystem::path& file) {
+  std::ostringstream out, err;
+  int status = kToolRefused;
+  if (program.puzzles.IsOpen()) {
+    // The game or the editor has the puzzle file open and counted; the
+    // editor would write its next puzzle over the first one imported.
+    err << "Puzzles are imported while no game or editor is running: at the title's "
+           "questions, or once the program has ended.\n";
+  } else {
+    status = ImportPuzzles(file, kDataDir, out, err);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  spin_web_imported(status, (out.str() + err.str()).c_str());
+}
+
+}  // namespace
+
+}  // namespace spin
+
+extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_export() {
+  std::ostringstream out, err;
+  const int status = spin::ExportPuzzles(spin::kDataDir, out, err);
+  const std::string text = out.str();
+  spin_web_exported(status, text.data(), static_cast<int>(text.size()), err.str().c_str());
+}
+
+int main() {
+  using namespace spin;
+  if (spin_web_mount(kDataDir.c_str()) != 0)
+    spin_web_message(
+        "This browser keeps no files for this page: puzzles and the top ten last until it is "
+        "closed.",
+        1);
+  SeedPuzzles();
+
+  // Only for tests: ?until=PHASE stops the run where it enters PHASE, as
+  // --until does.
+  std::optional<Phase> until;
+  if (std::optional<std::string> name = PageParameter("until")) {
+    until = PhaseFromName(*name);
+    if (!until) spin_web_message(("No phase is called " + *name + ".").c_str(), 1);
+  }
+
+  WebHost host(TimeOfDayNow());
+  Program program(host, kDataDir);
+  host.OnImport([&](const std::filesystem::path& file) { Import(program, file); });
+  Run(program, until);
+  host.Ended();
+  // The page's buttons go on working.
+  for (;;) host.WaitUntil(program.machine, kForever, false);
+}

@@ -1,0 +1,72 @@
+// What a person sees: the screen as 8-bit RGB pixels, in the palette in force.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace spin {
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3
+};
+
+// A rectangle of the picture's pixels, x0 <= x < x1 and y0 <= y < y1.
+struct PixelArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool operator==(const PixelArea&) const = default;
+};
+
+// The height of the picture of a screen: 400 in the text mode, 480 in the
+// graphics mode.
+int PictureHeight(const Screen& screen);
+
+// The text mode is 640 x 400 (8 x 16 cells), the graphics mode 640 x 480.
+// `cursorOn`: the blink phase in which the text cursor's underline shows.
+RgbImage RenderScreen(const Screen& screen, bool cursorOn);
+
+// Where the picture of `now` differs from that of `before` (the cursor's
+// blink aside): nothing when they look the same, all of it when the mode or
+// the palette changed, otherwise the smallest rectangle around the changed
+// pixels or cells, and in the text mode the cursor's old and new cells.
+std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before);
+
+// Renders `area` of `screen` into an image RenderScreen made of a screen of
+// the same mode, without the cursor.
+void RenderArea(RgbImage& image, const Screen& screen, const PixelArea& area);
+
+// The picture a frontend shows, kept up to date with the screen by drawing
+// again only what changed: the countdown's digits, the hub's value, a
+// printed letter, and in the text mode the cursor's cell for its blink.
+class ShownPicture {
+ public:
+  // Brings the picture up to `screen`, its cursor's underline on or off.
+  // Returns the area of the picture that now differs from what was shown
+  // before (all of it the first time, or after a change of mode or
+  // palette), or nothing when the picture is as it was.
+  std::optional<PixelArea> Update(const Screen& screen, bool cursorOn);
+  const RgbImage& image() const { return image_; }
+
+ private:
+  RgbImage image_;
+  bool drawn_ = false;
+  uint64_t shownVersion_ = 0;
+  Screen shown_;  // the screen as last drawn
+  bool shownCursor_ = false;
+};
+
+// The VGA cursor blink: 16 frames on, 16 off, at 70 frames a second.
+inline constexpr double kCursorBlinkSeconds = 16.0 / 70.0;
+bool CursorBlinkOn(double seconds);
+// The first moment after `seconds` at which the blink phase changes.
+double NextBlinkChange(double seconds);
+
+// Draws the text cursor's underline into (on) or out of (off) an image that
+// RenderScreen made of `screen`: the blink changes nothing else.
+void PaintCursor(RgbImage& image, const Screen& screen, bool on);
+
+}  // namespace spin

@@ -1,0 +1,122 @@
+// A band-limited square wave: each tone is the sum of the odd harmonics of
+// its frequency that lie below kHighestHarmonic, with short raised-cosine
+// fades at its edges. A click is one windowed cycle of a speaker pulse.
+#include "machine/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace spin {
+
+namespace {
+
+constexpr double kSilentFrequency = 32767;
+
+bool Audible(const ToneEvent& t) {
+  return t.frequency > 0 && t.frequency < kSilentFrequency &&
+         t.frequency < ToneSynth::kHighestHarmonic && t.duration > 0;
+}
+
+int64_t SampleAt(double seconds) { return std::llround(seconds * kSampleRate); }
+
+// Mixes one tone into `mix`, which holds the samples from `first` on.
+void MixTone(const ToneEvent& t, int64_t first, std::span<float> mix) {
+  const int64_t s0 = SampleAt(t.start), s1 = SampleAt(t.start + t.duration);
+  const int64_t from = std::max(s0, first),
+                to = std::min(s1, first + static_cast<int64_t>(mix.size()));
+  if (from >= to) return;
+  const int64_t length = s1 - s0;
+  const double fade =
+      std::min(static_cast<double>(SampleAt(ToneSynth::kFadeSeconds)), length / 2.0);
+  // The odd harmonics 1, 3, 5, ... below the limit, weighted 1/k: a square
+  // wave of peak kToneLevel (4/pi scales the series to it).
+  const int highest = static_cast<int>(ToneSynth::kHighestHarmonic / t.frequency);
+  const double gain = ToneSynth::kToneLevel * 4.0 / std::numbers::pi;
+  const double cycles = t.frequency / kSampleRate;
+  for (int64_t s = from; s < to; ++s) {
+    const int64_t n = s - s0;
+    double phase = n * cycles;
+    phase -= std::floor(phase);
+    const double theta = 2.0 * std::numbers::pi * phase;
+    const double sin1 = std::sin(theta);
+    const double twoCos2 = 2.0 * std::cos(2.0 * theta);
+    // sin((k + 2) theta) = 2 cos(2 theta) sin(k theta) - sin((k - 2) theta)
+    double previous = -sin1, current = sin1, sum = 0;
+    for (int k = 1; k <= highest; k += 2) {
+      sum += current / k;
+      const double next = twoCos2 * current - previous;
+      previous = current;
+      current = next;
+    }
+    double envelope = 1.0;
+    const double edge = std::min<double>(n, length - 1 - n) + 0.5;
+    if (edge < fade) envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fade);
+    mix[s - first] += static_cast<float>(gain * sum * envelope);
+  }
+}
+
+void MixClick(double at, int64_t first, std::span<float> mix) {
+  const int64_t s0 = SampleAt(at), length = SampleAt(ToneSynth::kClickSeconds);
+  const int64_t from = std::max(s0, first),
+                to = std::min(s0 + length, first + static_cast<int64_t>(mix.size()));
+  for (int64_t s = from; s < to; ++s) {
+    // One cycle of a sine under a raised-cosine window: a push and a pull of
+    // the cone, with nothing left over to hum.
+    const double x = (s - s0 + 0.5) / length;
+    const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * x);
+    mix[s - first] +=
+        static_cast<float>(ToneSynth::kClickLevel * window * std::sin(2.0 * std::numbers::pi * x));
+  }
+}
+
+}  // namespace
+
+void ToneSynth::Add(const ToneEvent& tone) {
+  std::lock_guard lock(mutex_);
+  tones_.push_back(tone);
+}
+
+void ToneSynth::Click(double at) {
+  std::lock_guard lock(mutex_);
+  clicks_.push_back(at);
+}
+
+void ToneSynth::StopAfter(double at) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(tones_, [at](const ToneEvent& t) { return t.start >= at; });
+  for (ToneEvent& t : tones_)
+    if (t.start + t.duration > at) t.duration = at - t.start;
+}
+
+void ToneSynth::Forget(double before) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(tones_, [before](const ToneEvent& t) { return t.start + t.duration < before; });
+  std::erase_if(clicks_, [before](double c) { return c + kClickSeconds < before; });
+}
+
+double ToneSynth::End() const {
+  std::lock_guard lock(mutex_);
+  double end = 0;
+  for (const ToneEvent& t : tones_) end = std::max(end, t.start + t.duration);
+  for (double c : clicks_) end = std::max(end, c + kClickSeconds);
+  return end;
+}
+
+void ToneSynth::Render(int64_t first, std::span<int16_t> out) {
+  std::lock_guard lock(mutex_);
+  // In pieces, so that a whole run's WAV needs no second buffer of its size.
+  constexpr size_t kPiece = 65536;
+  for (size_t done = 0; done < out.size(); done += kPiece) {
+    const std::span<int16_t> piece = out.subspan(done, std::min(kPiece, out.size() - done));
+    const int64_t from = first + static_cast<int64_t>(done);
+    mix_.assign(piece.size(), 0.0f);
+    for (const ToneEvent& t : tones_)
+      if (Audible(t)) MixTone(t, from, mix_);
+    for (double c : clicks_) MixClick(c, from, mix_);
+    for (size_t i = 0; i < piece.size(); ++i)
+      piece[i] = static_cast<int16_t>(std::lround(std::clamp(mix_[i], -32767.0f, 32767.0f)));
+  }
+}
+
+}  // namespace spin

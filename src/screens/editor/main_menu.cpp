@@ -1,0 +1,71 @@
+// The puzzle editor's entry, its main menu and its way out.
+#include "data/champions.h"
+#include "program/program.h"
+#include "program/steps.h"
+#include "program/version.h"
+#include "screens/editor/editor_screen.h"
+
+namespace spin {
+
+Phase StepRunEditor(Program& p) {
+  p.con.Cls();
+  // The editor holds the file's lock from here until it leaves, so that no
+  // import or second editor writes to the file meanwhile.
+  if (std::string error = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !error.empty()) {
+    // Without its file the editor cannot work: the report, then the editor
+    // question again, where the owner may try once more or go on to a game.
+    Console& con = p.con;
+    con.Cls();
+    con.Beep();
+    con.PrintAt(10, 5, "The puzzle editor cannot start.");
+    con.PrintAt(12, 1, error);
+    con.PrintAt(23, 30, "Press any key to continue.");
+    con.WaitAnyKey();
+    return Phase::EditorPrompt;
+  }
+  p.puzzleCount = p.puzzles.CountPuzzles();
+  return Phase::EditorMainMenu;
+}
+
+Phase StepEditorMainMenu(Program& p) {
+  Console& con = p.con;
+  con.Cls();
+  PrintTitleBox(con, 25, " SPINWORD Editor Main Menu " + std::string(kVersionMark) + " ");
+  PrintPuzzleCount(p);
+  con.PrintAt(9, 35, "1.  Add Puzzle");
+  con.PrintAt(11, 35, "2.  Edit Puzzle");
+  con.PrintAt(13, 35, "3.  Play SPINWORD");
+  con.PrintAt(15, 35, "4.  Clear Top Ten Wheelers");
+  con.PrintAt(17, 35, "5.  Quit");
+  con.PrintAt(24, 30, "[Select a MENU Option Number]");
+  for (;;) {
+    const KeyOrPhase wait = p.AwaitKey();
+    if (wait.next) return *wait.next;
+    const std::string& k = wait.key;
+    if (k == "1") return Phase::AddPuzzle;
+    if (k == "2") return Phase::EditMenu;
+    if (k == "3") {
+      p.puzzles.Close();
+      con.Cls();
+      return Phase::PlayersPrompt;
+    }
+    if (k == "4") {
+      if (std::string error = ClearChampions(con, p.ChampionsPath()); !error.empty())
+        return ShowFileFailure(p, "The Top Ten list could not be cleared", error,
+                               Phase::EditorMainMenu);
+      return Phase::EditorMainMenu;
+    }
+    if (k == "5") return Phase::EditorQuit;
+  }
+}
+
+Phase StepEditorQuit(Program& p) {
+  Console& con = p.con;
+  con.SetScreenMode(ScreenMode::Text);
+  con.Cls();
+  // Insert on and every lock off: not the flags saved at start-up.
+  con.SetShiftState(0x80);
+  return Phase::End;  // the ending of the program closes the puzzle file
+}
+
+}  // namespace spin

@@ -1,0 +1,55 @@
+#include "screens/game/call_letter.h"
+
+#include "program/program.h"
+#include "screens/game/board.h"
+#include "screens/game/rules.h"
+
+namespace spin {
+
+namespace {
+constexpr double kNoticeSeconds = 1;
+}  // namespace
+
+std::optional<Phase> CallLetter(Program& p, char key) {
+  Console& con = p.con;
+  GameState& g = p.game;
+  const char k = CapitalOf(key);
+  const LetterVerdict verdict = CheckLetter(k, g.landedValue, g.callMode, g.usedLetters);
+  if (verdict == LetterVerdict::BuyVowels) {
+    p.sound.Play(g.buzzTune);  // also with the sound off
+    con.PrintAt(kMessageRow, 1, "You must BUY vowels!!!");
+    con.Pause(kNoticeSeconds);
+    ClearMessageBox(p, MessageBox::Left);
+    return Phase::LetterPrompt;  // a fresh 15 seconds
+  }
+  // The countdown goes; an ignored key brings it back at the prompt's next pass.
+  con.PrintAt(kCountdownRow, kCountdownColumn, "   ");
+  con.NewLine();
+  if (verdict == LetterVerdict::Ignore) return std::nullopt;
+  if (verdict == LetterVerdict::Repeated) return Phase::LoseTurn;
+
+  con.Color(15);
+  con.PrintAt(kPanelRow, PanelColumn(k), std::string(1, k));
+  con.Color(14);
+  ClearMessageBox(p, MessageBox::Left);
+  g.usedLetters += k;
+  if (g.puzzleText.find(k) == std::string::npos) return Phase::LoseTurn;
+
+  const int length = static_cast<int>(g.puzzleText.size());
+  Player& player = g.Current();
+  for (int position = 1; position <= length; ++position) {
+    if (g.puzzleText[position - 1] != k) continue;
+    if (g.callMode != -1) {
+      player.roundScore += static_cast<float>(g.landedValue);  // per occurrence
+      --g.hiddenConsonants;
+    }
+    if (g.callMode != 0) --g.hiddenVowels;
+    con.PrintAt(kBoardRow, TileColumn(position, length), std::string(1, k));
+    con.NewLine();
+    if (g.SoundOn()) p.sound.Play(g.dingTune);
+  }
+  if (g.hiddenConsonants > 0 || g.callMode != 0) return Phase::TurnContinue;
+  return Phase::NoMoreConsonants;  // the last hidden consonant has just shown
+}
+
+}  // namespace spin
