@@ -26,7 +26,6 @@
 #include "platform/headless/headless_run.h"
 #include "platform/headless/key_script.h"
 #include "platform/printable.h"
-#include "platform/window/window_run.h"
 #include "shell/phase.h"
 
 namespace spin {
@@ -250,7 +249,7 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir) {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, WindowStart startWindow) {
   auto parsed = Parse(argc, argv);
   if (auto* e = std::get_if<UsageError>(&parsed)) {
     std::cerr << "spinword: " << e->message << "\n" << kUsage;
@@ -295,7 +294,7 @@ int Main(int argc, char** argv) {
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }
   if (o.headless) return RunHeadlessRun(o, dir);
-  return RunWindow(dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
+  return startWindow(argv, dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
 }
 
 }  // namespace spin
