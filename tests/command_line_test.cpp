@@ -1,6 +1,7 @@
 // The scripted-run contract, on the real program: its command-line errors and
 // their exit statuses, the --max-seconds guard, dumps that fail without
-// leaving files behind, and a replay that gives the same dumps byte for byte.
+// leaving files behind, and a replay that gives the same dumps byte for byte;
+// and the two programs: all but the window without SDL, the window beside it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,13 +36,15 @@ struct Launch {
   std::filesystem::path input = "/dev/null";  // standard input
   rlim_t fileSizeLimit = RLIM_INFINITY;
   bool unprivileged = false;  // run as nobody, so that permission bits bite for root too
+  std::filesystem::path program = SPINWORD_BINARY;
+  std::vector<std::string> environment = {};  // NAME=value, added to the program's
 };
 
 // Runs the program and waits for it.
 Outcome Spinword(const Launch& launch) {
   TempDir capture;
   const std::string outFile = (capture / "out").string(), errFile = (capture / "err").string();
-  std::vector<std::string> args{SPINWORD_BINARY};
+  std::vector<std::string> args{launch.program.string()};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -63,6 +66,8 @@ Outcome Spinword(const Launch& launch) {
     if (program < 0) ::_exit(127);
     if (launch.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(126);
+    for (const std::string& variable : launch.environment)
+      if (::putenv(const_cast<char*>(variable.c_str())) != 0) ::_exit(126);
     ::fexecve(program, argv.data(), environ);
     ::_exit(127);
   }
@@ -292,6 +297,57 @@ TEST(ScriptedRun, AReplayGivesTheSameDumpsByteForByte) {
     }
     for (size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(dumps[i] == first[i]) << names[i];
   }
+}
+
+TEST(Programs, OnlyTheWindowsProgramLoadsSdl) {
+  // What the dynamic loader maps for each program, listed without running it.
+  struct Case {
+    std::filesystem::path program;
+    bool sdl;
+  } cases[] = {{SPINWORD_BINARY, false}, {SPINWORD_WINDOW_BINARY, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.string());
+    Launch launch{{"--version"}};
+    launch.program = c.program;
+    launch.environment = {"LD_TRACE_LOADED_OBJECTS=1"};
+    Outcome o = Spinword(launch);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Has(o.out, "libc.so")) << o.out;
+    EXPECT_EQ(Has(o.out, "libSDL2"), c.sdl) << o.out;
+  }
+}
+
+TEST(Programs, TheWindowIsTheProgramBesideSpinwordWithTheSameCommandLine) {
+  // spinword copied into a folder of its own, with a stand-in for the window's
+  // program that shows what it was given.
+  TempDir dir;
+  std::filesystem::create_directory(dir / "bin");
+  const std::filesystem::path spinword = dir / "bin/spinword", window = dir / "bin/spinword-window";
+  std::filesystem::copy_file(SPINWORD_BINARY, spinword);
+  WriteBytes(window, "#!/bin/sh\nprintf '[%s]' \"$@\"\nexit 7\n");
+  std::filesystem::permissions(window, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  Launch launch{{"--dir", ".", "--scale", "2", "--mute"}, dir.path()};
+  launch.program = spinword;
+  Outcome o = Spinword(launch);
+  EXPECT_EQ(o.status, 7) << o.err;
+  EXPECT_EQ(o.out, "[--dir][.][--scale][2][--mute]");
+
+  // Neither a bad command line nor --version needs it.
+  std::filesystem::remove(window);
+  launch.args = {"--scale", "0"};
+  o = Spinword(launch);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(Has(o.err, "--scale takes a whole number")) << o.err;
+  launch.args = {"--version"};
+  EXPECT_EQ(Spinword(launch).status, 0);
+
+  // Without it, the window cannot open, and the message says why.
+  launch.args = {"--mute"};
+  o = Spinword(launch);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "spinword: cannot open the window: its program " + window.string() +
+                       " cannot be started: there is no such file\n");
 }
 
 }  // namespace

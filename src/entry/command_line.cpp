@@ -22,10 +22,9 @@
 
 #include "data/file_reasons.h"
 #include "data/puzzle_text.h"
+#include "machine/decimal.h"
 #include "frontends/headless/headless_run.h"
 #include "frontends/headless/key_script.h"
-#include "frontends/window/window_run.h"
-#include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
 
@@ -250,7 +249,7 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir) {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, WindowStart startWindow) {
   auto parsed = Parse(argc, argv);
   if (auto* e = std::get_if<UsageError>(&parsed)) {
     std::cerr << "spinword: " << e->message << "\n" << kUsage;
@@ -295,7 +294,7 @@ int Main(int argc, char** argv) {
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }
   if (o.headless) return RunHeadlessRun(o, dir);
-  return RunWindow(dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
+  return startWindow(argv, dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
 }
 
 }  // namespace spin

@@ -1,9 +1,25 @@
+// The two programs. `spinword` does everything but the window and is linked
+// without SDL, so that a headless run, the puzzle-file tools, --help and
+// --version load none of SDL's libraries; asked for the window, it becomes
+// `spinword-window` (the same file built with SPINWORD_WINDOW), found beside
+// it and given the same command line, which opens the window as it is.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "entry/command_line.h"
+
+#ifdef SPINWORD_WINDOW
+#include "frontends/window/window_run.h"
+#else
+#include <cstring>
+#include <iostream>
+#include <system_error>
+
+#include "machine/printable.h"
+#endif
 
 namespace {
 
@@ -20,9 +36,41 @@ bool OpenStandardDescriptors() {
   return true;
 }
 
+#ifdef SPINWORD_WINDOW
+
+int StartWindow(char**, const std::filesystem::path& dir, const spin::WindowOptions& options) {
+  return spin::RunWindow(dir, options);
+}
+
+#else
+
+// The window program's name, in the folder of this one.
+constexpr const char* kWindowProgram = "spinword-window";
+
+// Replaces this program with the window's; returns only when it cannot.
+int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOptions&) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path window = self.parent_path() / kWindowProgram;
+  int err = ec.value();
+  if (!ec) {
+    ::execv(window.c_str(), argv);
+    err = errno;
+  }
+  const char* reason = std::strerror(err);
+  if (err == ENOENT) reason = "there is no such file";
+  if (err == EACCES) reason = "permission to run it was refused";
+  std::cerr << "spinword: cannot open the window: its program "
+            << (ec ? std::string(kWindowProgram) : spin::Printable(window.string(), 160))
+            << " cannot be started: " << reason << "\n";
+  return 1;
+}
+
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!OpenStandardDescriptors()) return 2;
-  return spin::Main(argc, argv);
+  return spin::Main(argc, argv, StartWindow);
 }

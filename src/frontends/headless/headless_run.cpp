@@ -72,7 +72,13 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
     report(WriteScreenshot(program.machine.screen, outDir / (name + ".png")));
     report(WriteTextFile(StateJson(program, host.CurrentPhase()), outDir / (name + ".json")));
   });
-  if (wav) host.OnTimePassed([&](double now) { wav->WriteSettled(host.Synth(), now); });
+  // Sound that nothing will read any more is forgotten as the run goes, so
+  // that every game of a long run costs the same: with --audio once the WAV
+  // holds it, without at once (a cut at a later time cannot reach it).
+  if (wav)
+    host.OnTimePassed([&](double now) { wav->WriteSettled(host.Synth(), now); });
+  else
+    host.OnTimePassed([&](double now) { host.Synth().Forget(now); });
   int status = Run(program, o.until);
   if (!program.endMessage.empty()) std::cerr << "spinword: " << program.endMessage << "\n";
   if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
