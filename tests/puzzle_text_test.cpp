@@ -348,6 +348,24 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
 }
 
+TEST(PuzzleText, AKilledImportsLeftoverGoesWithTheNextImportIntoAnEmptyFolder) {
+  TempDir dir;
+  WriteBytes(dir / ".SPINWORD.DAT.0123abcd", RecordBytes("HALF", "DONE"));
+  {
+    // An import under way holds the folder: a second one waits its turn, and
+    // its new file is left alone.
+    PuzzleFile importing;
+    ASSERT_EQ(importing.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import), "");
+    ToolRun run = Import("NEW\tONE\n", dir.path());
+    EXPECT_EQ(run.status, kToolFileFailure);
+    EXPECT_NE(run.err.find("SPINWORD.DAT is in use"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{".SPINWORD.DAT.0123abcd"});
+  }
+  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, kToolDone);
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("NEW", "ONE"));
+}
+
 TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {
   TempDir dir;
   const std::string before = RecordBytes("OLD", "PUZZLE");
