@@ -184,6 +184,34 @@ TEST(ScriptedRun, BadCommandLinesAndKeyScriptsAreExitTwoWithThePlaceNamed) {
   }
 }
 
+TEST(CommandLine, AFolderThatCannotBeReachedIsNotCalledMissing) {
+  TempDir dir;
+  const std::filesystem::path d = dir.path();
+  std::filesystem::create_directories(d / "shut" / "inside");
+  std::filesystem::permissions(d / "shut", std::filesystem::perms(0600));  // no search
+  std::filesystem::create_symlink("loop", d / "loop");
+  std::string deep;
+  while (deep.size() < 5000) deep += "folder/";
+  struct Case {
+    std::string dir;
+    std::string message;
+  } cases[] = {
+      {"shut/inside", "cannot be reached: a folder on its path may not be entered"},
+      {"loop", "cannot be reached: its name leads round a loop of symbolic links"},
+      {deep, "cannot be reached: its path is longer than the system allows"},
+      {"nowhere", "the directory nowhere does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir.substr(0, 40));
+    Launch launch{{"--export-puzzles", "--dir", c.dir}, d};
+    launch.unprivileged = true;
+    Outcome o = Spinword(launch);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(Has(o.err, "spinword: --dir: ")) << o.err;
+    EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+  }
+}
+
 TEST(ScriptedRun, StandardInputThatIsAFolderIsNoKeyScript) {
   TempDir dir;
   Outcome o = Spinword({{"--headless", "--keys", "-"}, dir.path(), dir.path()});
