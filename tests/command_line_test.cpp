@@ -240,8 +240,23 @@ TEST(ScriptedRun, AMissingPuzzleFileEndsWithItsMessageAndStatusOne) {
   Outcome o =
       Spinword({{"--headless", "--keys", "keys.txt", "--screen-text", "screen.txt"}, dir.path()});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "spinword: SPINWORD.DAT file not found to run this program.\n");
-  EXPECT_TRUE(Has(ReadBytes(dir / "screen.txt"), "\nSPINWORD.DAT file not found"));
+  // The screen keeps the game's words; standard error adds where and how to
+  // put puzzles.
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(o.err,
+            "spinword: SPINWORD.DAT file not found to run this program.\n"
+            "It looks for SPINWORD.DAT in the folder\n"
+            "  " +
+                folder +
+                "\n"
+                "To fill it, copy the starter puzzles there (build/starter/SPINWORD.DAT,\n"
+                "which the build makes), or import puzzles in the text form (such as\n"
+                "data/starter_puzzles.txt, the starter set):\n"
+                "  spinword --import-puzzles FILE --dir " +
+                folder + "\n");
+  const std::string screen = ReadBytes(dir / "screen.txt");
+  EXPECT_TRUE(Has(screen, "\nSPINWORD.DAT file not found to run this program.\n"));
+  EXPECT_FALSE(Has(screen, "import"));
 }
 
 TEST(ScriptedRun, MaxSecondsEndsTheRunWithStatusThreeAndItsDumps) {

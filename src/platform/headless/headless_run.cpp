@@ -72,7 +72,8 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   });
   if (wav) host.OnTimePassed([&](double now) { wav->WriteSettled(host.Synth(), now); });
   int status = Run(program, o.until);
-  if (!program.endMessage.empty()) std::cerr << "spinword: " << program.endMessage << "\n";
+  if (!program.endMessage.empty())
+    std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;
   if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
   if (o.screenshot) report(WriteScreenshot(program.machine.screen, *o.screenshot));
   if (o.state) report(WriteTextFile(StateJson(program, host.CurrentPhase()), *o.state));
