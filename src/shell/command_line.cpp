@@ -61,7 +61,8 @@ constexpr const char* kHelp =
     "\n";
 
 struct Options {
-  bool headless = false, help = false, version = false, fullscreen = false, mute = false;
+  bool headless = false, help = false, version = false, fullscreen = false, mute = false,
+       checkArgs = false;
   std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
       importFile;
   bool exportPuzzles = false;
@@ -78,6 +79,7 @@ constexpr std::pair<const char*, bool Options::*> kFlags[] = {
     {"--fullscreen", &Options::fullscreen},
     {"--mute", &Options::mute},
     {"--export-puzzles", &Options::exportPuzzles},
+    {"--check-args", &Options::checkArgs},
 };
 constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[] = {
     {"--import-puzzles", &Options::importFile},
@@ -252,6 +254,17 @@ int Main(int argc, char** argv) {
     return 2;
   }
   const Options& o = std::get<Options>(parsed);
+  if (o.checkArgs) {
+    // For a script that starts the program (play.sh): the command line is
+    // good, and this is what the run will want, before anything is touched.
+    const bool window = !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile;
+    std::cout << (window ? "window" : "no-window") << " "
+              << (o.help || o.version ? "no-dir"
+                  : o.dir             ? "own-dir"
+                                      : "default-dir")
+              << "\n";
+    return 0;
+  }
   if (o.help) {
     std::cout << "SPINWORD " << SPINWORD_VERSION
               << ": the word game with the wheel, for one to three players.\n\n"
