@@ -15,36 +15,24 @@ source "$here/scripts/setup.sh"
     sed -u -e '/Built target /d' -e '/Consolidate compiler generated dependencies/d'
 } >&2
 
-# What the arguments ask for: a folder of the user's own, and whether a
-# window is wanted at all.
-own_dir=no
-window=yes
-info_only=no
-args=("$@")
-for ((i = 0; i < ${#args[@]}; i++)); do
-  case ${args[i]} in
-    --dir)
-      own_dir=yes
-      i=$((i + 1))
-      ;;
-    --keys | --out | --screen-text | --screenshot | --audio | --state | --until | --clock | \
-      --max-seconds | --scale)
-      i=$((i + 1))
-      ;;
-    --import-puzzles)
-      window=no
-      i=$((i + 1))
-      ;;
-    --headless | --export-puzzles) window=no ;;
-    --help | -h | --version)
-      window=no
-      info_only=yes
-      ;;
-  esac
-done
+# The program checks the arguments before anything is touched (a bad one
+# ends here, with its message and status 2), and says what they ask for: a
+# window or not, and the data folder below, a --dir of the user's own, or
+# no folder at all (--help, --version).
+plan=$("$here/build/spinword" --check-args "$@") || exit $?
+read -r window folder <<<"$plan"
+
+if [ "$window" = window ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  {
+    echo "No display is available, so the game cannot open its window."
+    echo "To play a scripted game without one, run:"
+    echo "  $0 --headless --keys KEYFILE --screen-text screen.txt"
+  } >&2
+  exit 1
+fi
 
 dir_args=()
-if [ "$own_dir" = no ] && [ "$info_only" = no ]; then
+if [ "$folder" = default-dir ]; then
   # The game keeps its puzzles and top ten in a data folder of its own; the
   # starter puzzles go there the first time, and an existing file is never
   # touched.
@@ -57,11 +45,4 @@ if [ "$own_dir" = no ] && [ "$info_only" = no ]; then
   dir_args=(--dir "$data")
 fi
 
-if [ "$window" = yes ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  {
-    echo "No display is available, so the game cannot open its window; to play a scripted game without one, run:"
-    echo "  $0 --headless --keys KEYFILE --screen-text screen.txt"
-  } >&2
-  exit 1
-fi
 exec "$here/build/spinword" "${dir_args[@]}" "$@"

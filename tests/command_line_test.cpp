@@ -193,6 +193,34 @@ TEST(ScriptedRun, BadCommandLinesAndKeyScriptsAreExitTwoWithThePlaceNamed) {
   }
 }
 
+TEST(CommandLine, AFolderThatCannotBeReachedIsNotCalledMissing) {
+  TempDir dir;
+  const std::filesystem::path d = dir.path();
+  std::filesystem::create_directories(d / "shut" / "inside");
+  std::filesystem::permissions(d / "shut", std::filesystem::perms(0600));  // no search
+  std::filesystem::create_symlink("loop", d / "loop");
+  std::string deep;
+  while (deep.size() < 5000) deep += "folder/";
+  struct Case {
+    std::string dir;
+    std::string message;
+  } cases[] = {
+      {"shut/inside", "cannot be reached: a folder on its path may not be entered"},
+      {"loop", "cannot be reached: its name leads round a loop of symbolic links"},
+      {deep, "cannot be reached: its path is longer than the system allows"},
+      {"nowhere", "the directory nowhere does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir.substr(0, 40));
+    Launch launch{{"--export-puzzles", "--dir", c.dir}, d};
+    launch.unprivileged = true;
+    Outcome o = Spinword(launch);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(Has(o.err, "spinword: --dir: ")) << o.err;
+    EXPECT_TRUE(Has(o.err, c.message)) << o.err;
+  }
+}
+
 TEST(ScriptedRun, StandardInputThatIsAFolderIsNoKeyScript) {
   TempDir dir;
   Outcome o = Spinword({{"--headless", "--keys", "-"}, dir.path(), dir.path()});
@@ -221,8 +249,23 @@ TEST(ScriptedRun, AMissingPuzzleFileEndsWithItsMessageAndStatusOne) {
   Outcome o =
       Spinword({{"--headless", "--keys", "keys.txt", "--screen-text", "screen.txt"}, dir.path()});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "spinword: SPINWORD.DAT file not found to run this program.\n");
-  EXPECT_TRUE(Has(ReadBytes(dir / "screen.txt"), "\nSPINWORD.DAT file not found"));
+  // The screen keeps the game's words; standard error adds where and how to
+  // put puzzles.
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(o.err,
+            "spinword: SPINWORD.DAT file not found to run this program.\n"
+            "It looks for SPINWORD.DAT in the folder\n"
+            "  " +
+                folder +
+                "\n"
+                "To fill it, copy the starter puzzles there (build/starter/SPINWORD.DAT,\n"
+                "which the build makes), or import puzzles in the text form (such as\n"
+                "data/starter_puzzles.txt, the starter set):\n"
+                "  spinword --import-puzzles FILE --dir " +
+                folder + "\n");
+  const std::string screen = ReadBytes(dir / "screen.txt");
+  EXPECT_TRUE(Has(screen, "\nSPINWORD.DAT file not found to run this program.\n"));
+  EXPECT_FALSE(Has(screen, "import"));
 }
 
 TEST(ScriptedRun, MaxSecondsEndsTheRunWithStatusThreeAndItsDumps) {

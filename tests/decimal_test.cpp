@@ -74,7 +74,7 @@ TEST(ParseDecimal, KeyScriptWaitsUseIt) {
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed)) << c.script;
-    EXPECT_EQ(*std::get<KeyScript>(parsed).items.at(0).wait, *c.wait) << c.script;
+    EXPECT_EQ(*ScriptItems(std::get<KeyScript>(parsed)).at(0).wait, *c.wait) << c.script;
   }
 }
 

@@ -11,7 +11,7 @@ namespace {
 PhysicalKey Key(const char* scriptToken) {
   auto parsed = ParseKeyScript(scriptToken);
   const auto& script = std::get<KeyScript>(parsed);
-  return script.items.at(0).key;
+  return ScriptItems(script).at(0).key;
 }
 
 TEST(Keyboard, LettersFollowOurCapsLockNotTheHosts) {
@@ -117,11 +117,14 @@ TEST(KeyScript, TokensAndErrors) {
   auto ok = ParseKeyScript("# a comment\nY <wait 1.5> \"A B\" <Lt> <snap one> <wait 2>");
   ASSERT_TRUE(std::holds_alternative<KeyScript>(ok));
   const KeyScript& s = std::get<KeyScript>(ok);
-  ASSERT_EQ(s.items.size(), 6u);
-  EXPECT_EQ(*s.items[1].wait, 1.5);
-  EXPECT_EQ(s.items[2].key.scan, 0x39);  // the blank inside the text
-  EXPECT_EQ(s.items[4].key.ch, '<');
-  EXPECT_EQ(s.items[5].snapName, "one");
+  const std::vector<ScriptItem> items = ScriptItems(s);
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(*items[1].wait, 1.5);
+  EXPECT_EQ(items[2].key.scan, 0x39);  // the blank inside the text
+  EXPECT_EQ(items[3].line, 2);
+  EXPECT_EQ(items[4].key.ch, '<');
+  EXPECT_EQ(items[5].snapName, "one");
+  EXPECT_EQ(s.firstSnap->snapName, "one");
   EXPECT_EQ(*s.trailingWait, 2.0);
 
   struct Bad {

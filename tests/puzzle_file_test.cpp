@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "data/champions.h"
 #include "file_faults.h"
@@ -383,6 +384,36 @@ TEST(Champions, OddThingsInPlaceOfTheFileAreNamed) {
   std::filesystem::remove(dir / "CHAMP.DAT");
   MakeSocket(dir / "CHAMP.DAT");
   EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "CHAMP.DAT is a socket, not a file");
+}
+
+TEST(Champions, ARefusedOpenNamesWhatWasRefused) {
+  const struct {
+    const char* what;
+    std::optional<std::filesystem::perms> file;  // nothing: no CHAMP.DAT
+    std::string reason;
+  } cases[] = {
+      {"missing in a folder that cannot be written", std::nullopt,
+       "CHAMP.DAT does not exist and cannot be made: the folder may not be written to"},
+      {"write-only", std::filesystem::perms(0222),
+       "CHAMP.DAT cannot be read: permission to read it was refused"},
+      {"read-only", std::filesystem::perms(0444),
+       "CHAMP.DAT cannot be written: permission to write there was refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.file) {
+      WriteBytes(dir / "CHAMP.DAT", "");
+      std::filesystem::permissions(dir / "CHAMP.DAT", *c.file);
+    }
+    // A folder no one may write to.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+    AsUnprivileged user;
+    EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), c.reason);
+    std::string error;
+    (void)EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", "  5000"), &error);
+    EXPECT_EQ(error, c.reason);
+  }
 }
 
 TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {

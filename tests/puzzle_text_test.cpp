@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -212,6 +213,33 @@ TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
   EXPECT_FALSE(std::filesystem::exists(empty / "SPINWORD.DAT"));
 }
 
+TEST(PuzzleText, ManyBadLinesAreCountedAfterAScreenful) {
+  TempDir dir;
+  std::string text;
+  for (int n = 0; n < 1000; ++n) text += "NO TAB " + std::to_string(n) + "\n";
+  ToolRun run = Import(text, dir.path());
+  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_NE(run.err.find(": line 20: no tab"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(": line 21:"), std::string::npos);
+  EXPECT_NE(run.err.find(": ... and 980 more bad lines\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("spinword: 1000 bad lines; nothing was imported\n"), std::string::npos);
+  EXPECT_LT(std::count(run.err.begin(), run.err.end(), '\n'), 25);
+}
+
+TEST(PuzzleText, ALineLongerThan64KiBIsABadLineUnlessItIsACommentOrBlank) {
+  TempDir dir;
+  const std::string huge(70000, 'X');
+  ToolRun run =
+      Import("#" + huge + "\n" + std::string(70000, ' ') + "\t\n" + "A\tB" + huge + "\nA\tONE\n",
+             dir.path());
+  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_NE(run.err.find(": line 3: the line is longer than 65536 bytes\n"), std::string::npos)
+      << run.err.substr(0, 400);
+  EXPECT_NE(run.err.find("1 bad line; nothing"), std::string::npos) << run.err.substr(0, 400);
+  EXPECT_LT(run.err.size(), 400u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+}
+
 TEST(PuzzleText, AnImportTextThatCannotBeReadIsNamed) {
   TempDir dir;
   const struct {
@@ -255,6 +283,16 @@ TEST(PuzzleText, AnImportThatWouldPassTheRecordLimitIsRefused) {
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32765} * 60);
   EXPECT_EQ(Import("A\tONE\nA\tTWO\n", dir.path()).status, kToolDone);
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32767} * 60);
+
+  // The reading stops at the limit: what comes after is not even looked at.
+  std::filesystem::resize_file(dir / "SPINWORD.DAT", uintmax_t{32765} * 60);
+  run = Import("A\tONE\nA\tTWO\nA\tTHREE\nNO TAB\n", dir.path());
+  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_NE(run.err.find("up to line 3 would pass the most it can hold, 32767; nothing was "
+                         "imported"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("line 4"), std::string::npos) << run.err;
 }
 
 TEST(PuzzleText, AnImportStoppedByAFullDiskWritesNothing) {
@@ -308,6 +346,24 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
   FileSizeLimit limit(150);
   EXPECT_EQ(Import("NEW\tTHREE\n", dir.path()).status, kToolFileFailure);
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+}
+
+TEST(PuzzleText, AKilledImportsLeftoverGoesWithTheNextImportIntoAnEmptyFolder) {
+  TempDir dir;
+  WriteBytes(dir / ".SPINWORD.DAT.0123abcd", RecordBytes("HALF", "DONE"));
+  {
+    // An import under way holds the folder: a second one waits its turn, and
+    // its new file is left alone.
+    PuzzleFile importing;
+    ASSERT_EQ(importing.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import), "");
+    ToolRun run = Import("NEW\tONE\n", dir.path());
+    EXPECT_EQ(run.status, kToolFileFailure);
+    EXPECT_NE(run.err.find("SPINWORD.DAT is in use"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{".SPINWORD.DAT.0123abcd"});
+  }
+  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, kToolDone);
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("NEW", "ONE"));
 }
 
 TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frontends/headless/dumps.h"
 #include "frontends/headless/headless_host.h"
@@ -128,6 +130,27 @@ TEST_F(PrintTest, AnItemLongerThanARowRunsOn) {
   con_.Print(std::string(85, 'X'));
   EXPECT_EQ(Row(3), std::string(80, 'X'));
   EXPECT_EQ(Row(4), "XXXXX");
+}
+
+TEST_F(PrintTest, AMessageIsBrokenBetweenWordsNotInsideOne) {
+  // A reason of 95 characters from column 5, as the editor shows one.
+  const std::string reason =
+      "SPINWORD.DAT could not be opened: SPINWORD.DAT is a symbolic link to a file that does "
+      "not exist.";
+  con_.Locate(12, 5);
+  con_.PrintWords(reason, 5);
+  EXPECT_EQ(Row(12),
+            "    SPINWORD.DAT could not be opened: SPINWORD.DAT is a symbolic link to a file");
+  EXPECT_EQ(Row(13), "    that does not exist.");
+  // A word wider than a row is still cut, on a row of its own.
+  con_.Locate(15, 1);
+  con_.PrintWords("A " + std::string(85, 'W') + " B");
+  EXPECT_EQ(Row(15), "A");
+  EXPECT_EQ(Row(16), std::string(80, 'W'));
+  EXPECT_EQ(Row(17), "WWWWW B");
+
+  EXPECT_EQ(WrapWords("ONE TWO THREE", 7, 5), (std::vector<std::string>{"ONE TWO", "THREE"}));
+  EXPECT_EQ(WrapWords("", 80, 80), std::vector<std::string>{""});
 }
 
 TEST_F(PrintTest, FillingTheLastColumnDoesNotAddAnEmptyLine) {

@@ -1,6 +1,8 @@
 #include "data/file_reasons.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,14 +15,12 @@ namespace {
 
 // Why a path cannot be followed to its file, or "" for errors of another kind.
 std::string ReachReason(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM: return "a folder on its path may not be entered";
-    case ELOOP: return "its name leads round a loop of symbolic links";
-    case ENOTDIR: return "a part of its path is not a folder";
-    case ENAMETOOLONG: return "its path is too long";
-    default: return {};
-  }
+  return IsReachFailure(error) ? FileFailure(error, FileAction::Reach) : std::string();
+}
+
+// Whether the effective user may `mode` (R_OK, W_OK) the file.
+bool Allowed(const std::filesystem::path& file, int mode) {
+  return ::faccessat(AT_FDCWD, file.c_str(), mode, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -57,14 +57,21 @@ std::string OpenFailureReason(const std::filesystem::path& file, int error, bool
       std::error_code ec;
       if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
         return "the folder does not exist";
+      // Missing, and the open that would have made it was refused: the
+      // folder is the cause.
+      if (error != ENOENT)
+        return name +
+               " does not exist and cannot be made: " + FileFailure(error, FileAction::Create);
       return name + " does not exist";
     }
   } else if (!S_ISREG(st.st_mode)) {
     return NotAFileReason(name, st.st_mode);
   }
   if (error == EACCES || error == EPERM) {
-    if (forWriting) return FailureReason(error);
-    return name + " cannot be read: permission to read it was refused";
+    // An open to write needs reading too: the refusal names what was missing.
+    if (!forWriting || (reached && !Allowed(file, R_OK)))
+      return name + " cannot be read: " + FileFailure(error, FileAction::Read);
+    return name + " cannot be written: " + FileFailure(error, FileAction::Write);
   }
   if (error == EISDIR) return name + " is a folder, not a file";
   if (std::string why = ReachReason(error); !why.empty())

@@ -191,7 +191,7 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
         // No file yet: Replace makes it.
         path_ = path;
         importing_ = true;
-        return {};
+        return LockFolder();
       }
       if (fd < 0 && IsRefusal(errno)) {
         struct stat st {};
@@ -249,13 +249,32 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
     owner_ = st.st_uid;
     group_ = st.st_gid;
     length_ = st.st_size;
-    return {};
+    return importing_ ? LockFolder() : std::string();
   }
+}
+
+std::string PuzzleFile::LockFolder() {
+  const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder that cannot be opened or locked: the import goes on, and
+  // leaves the new files of killed imports alone.
+  if (fd < 0) return {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd);
+    if (e != EWOULDBLOCK) return {};
+    Close();
+    return "SPINWORD.DAT is in use: another SPINWORD is importing into its folder.";
+  }
+  folderLock_ = fd;
+  return {};
 }
 
 void PuzzleFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (folderLock_ >= 0) ::close(folderLock_);
+  folderLock_ = -1;
   readOnly_ = false;
   watched_ = false;
   importing_ = false;
@@ -381,7 +400,7 @@ std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
   if (!importing_) return FailureReason(EBADF);
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
   const std::string name = path_.filename().string();
-  if (fd_ >= 0) {
+  if (folderLock_ >= 0 || fd_ >= 0) {
     // With the lock held no other import is under way here: a new file of
     // that form was left by an import that was killed.
     std::error_code ec;

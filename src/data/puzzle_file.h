@@ -61,8 +61,9 @@ enum class PuzzleFileUse {
   // The export: reading only; a missing file is not created.
   Export,
   // The import: an existing file is opened under the exclusive lock (it
-  // must be writable); a missing one is no failure. The import then writes
-  // the whole new file with Replace.
+  // must be writable); a missing one is no failure. Every import also locks
+  // the file's folder, so that no two imports write new files there at
+  // once. The import then writes the whole new file with Replace.
   Import,
 };
 
@@ -144,8 +145,13 @@ class PuzzleFile {
   std::string CheckUnchanged();
   // Notes the length the file has after a change made here.
   void NoteLength();
+  // For Import: takes the lock on the file's folder, which every import
+  // holds, with or without a file, so that the new files left there by
+  // killed imports can be removed. "" or why the import cannot go on.
+  std::string LockFolder();
 
   int fd_ = -1;
+  int folderLock_ = -1;  // an import's lock on the folder
   bool readOnly_ = false;
   bool watched_ = false;    // opened for Edit
   bool importing_ = false;  // opened for Import, perhaps with no file yet

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "data/record_file.h"
 #include "machine/font.h"
 
 namespace spin {
@@ -169,31 +171,119 @@ LineRecord ReadLine(std::string_view line) {
   return result;
 }
 
-// The whole of a file as bytes, or why it cannot be read (naming it).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& reason) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    reason = errno == ENOENT ? "there is no file " + file.string()
-                             : OpenFailureReason(file, errno, false);
-    return std::nullopt;
-  }
-  std::string text;
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = errno == EISDIR ? file.string() + " is a folder, not a file"
-                               : file.string() + " could not be read: " + FailureReason(errno);
-      ::close(fd);
-      return std::nullopt;
+// The longest line an import reads: far longer than any record's line, which
+// is at most a few hundred bytes unless its fields end in thousands of
+// blanks. A longer line is a bad line, and is not kept in memory.
+constexpr size_t kMaxLineBytes = 65536;
+
+// The lines of a file read one at a time, with little memory whatever the
+// file holds.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  // The next line, without its LF, into `line`: true; false at the end of
+  // the file or when a read failed (error() is then its errno). Of a line
+  // longer than kMaxLineBytes only the first kMaxLineBytes come back, with
+  // tooLong() set; restBlank() says whether the rest was only blanks, tabs
+  // and CRs.
+  bool Next(std::string& line) {
+    line.clear();
+    tooLong_ = false;
+    restBlank_ = true;
+    for (;;) {
+      const size_t end = std::string_view(buffer_).find('\n', at_);
+      const size_t stop = end == std::string::npos ? buffer_.size() : end;
+      const size_t kept = std::min(stop - at_, kMaxLineBytes - line.size());
+      line.append(buffer_, at_, kept);
+      if (kept < stop - at_) {
+        tooLong_ = true;
+        if (restBlank_)
+          restBlank_ = std::string_view(buffer_)
+                           .substr(at_ + kept, stop - at_ - kept)
+                           .find_first_not_of(" \t\r") == std::string_view::npos;
+      }
+      if (end != std::string::npos) {
+        at_ = end + 1;
+        return true;
+      }
+      buffer_.resize(kBlock);
+      at_ = 0;
+      ssize_t got;
+      do got = ::read(fd_, buffer_.data(), kBlock);
+      while (got < 0 && errno == EINTR);
+      if (got < 0) error_ = errno;
+      buffer_.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      // The last line may have no LF.
+      if (got <= 0) return got == 0 && (!line.empty() || tooLong_);
     }
-    if (got == 0) break;
-    text.append(block, static_cast<size_t>(got));
   }
-  ::close(fd);
-  return text;
+  bool tooLong() const { return tooLong_; }
+  bool restBlank() const { return restBlank_; }
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kBlock = 65536;
+  int fd_;
+  std::string buffer_;
+  size_t at_ = 0;
+  bool tooLong_ = false;
+  bool restBlank_ = true;
+  int error_ = 0;
+};
+
+// What one line of the text gives: a record, nothing (a blank line or a
+// comment), or a problem; each with "line N" in front of it.
+struct TextLine {
+  bool isRecord = false;
+  PuzzleRecord record;
+  std::string problem;
+  std::vector<std::string> warnings;
+};
+
+TextLine ReadTextLine(std::string_view line, int lineNumber) {
+  TextLine result;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (IsBlankLine(line) || line.front() == kCommentMark) return result;
+  LineRecord read = ReadLine(line);
+  const std::string where = "line " + std::to_string(lineNumber);
+  if (!read.problem.empty()) {
+    const std::string column =
+        read.column ? ", column " + std::to_string(read.column) : std::string();
+    result.problem = where + column + ": " + read.problem;
+    return result;
+  }
+  for (const std::string& w : read.warnings) result.warnings.push_back(where + ": " + w);
+  result.isRecord = true;
+  result.record = read.record;
+  return result;
 }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The messages of one kind an import names: the first screenful, and a count
+// of the rest, so that a text of a million bad lines does not print a
+// million lines.
+class Listing {
+ public:
+  void Add(std::string message) {
+    if (listed_.size() < kListed)
+      listed_.push_back(std::move(message));
+    else
+      ++more_;
+  }
+  size_t size() const { return listed_.size() + more_; }
+  // Each message on a line of its own after `prefix`; then, if some were
+  // left out, how many.
+  void Print(std::ostream& os, const std::string& prefix, const char* what) const {
+    for (const std::string& m : listed_) os << prefix << m << "\n";
+    if (more_) os << prefix << "... and " << more_ << " more " << what << "\n";
+  }
+
+ private:
+  static constexpr size_t kListed = 20;
+  std::vector<std::string> listed_;
+  size_t more_ = 0;
+};
 
 }  // namespace
 
@@ -215,27 +305,18 @@ std::string PuzzleTextLine(const PuzzleRecord& record) {
 }
 
 PuzzleText ParsePuzzleText(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   PuzzleText parsed;
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
     const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    const std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (IsBlankLine(line) || line.front() == kCommentMark) continue;
-    LineRecord read = ReadLine(line);
-    const std::string where = "line " + std::to_string(lineNumber);
-    if (!read.problem.empty()) {
-      const std::string column =
-          read.column ? ", column " + std::to_string(read.column) : std::string();
-      parsed.problems.push_back(where + column + ": " + read.problem);
-      continue;
-    }
-    for (const std::string& w : read.warnings) parsed.warnings.push_back(where + ": " + w);
-    parsed.entries.push_back({lineNumber, read.record});
+    TextLine read = ReadTextLine(line, lineNumber);
+    if (!read.problem.empty()) parsed.problems.push_back(std::move(read.problem));
+    for (std::string& w : read.warnings) parsed.warnings.push_back(std::move(w));
+    if (read.isRecord) parsed.entries.push_back({lineNumber, read.record});
   }
   return parsed;
 }
@@ -270,21 +351,14 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
 
 int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err) {
-  std::string reason;
-  const std::optional<std::string> text = ReadWholeFile(textFile, reason);
-  if (!text) {
+  const int fd = ::open(textFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const std::string reason = errno == ENOENT ? "there is no file " + textFile.string()
+                                               : OpenFailureReason(textFile, errno, false);
     err << "spinword: " << reason << "\n";
     return kToolFileFailure;
   }
-
-  // The whole text is checked before anything is written.
-  const PuzzleText parsed = ParsePuzzleText(*text);
-  for (const std::string& w : parsed.warnings) err << textFile.string() << ": " << w << "\n";
-  if (!parsed.problems.empty()) {
-    for (const std::string& p : parsed.problems) err << textFile.string() << ": " << p << "\n";
-    err << "spinword: " << Plural(parsed.problems.size(), "bad line") << "; nothing was imported\n";
-    return kToolRefused;
-  }
+  FileDescriptor text(fd);
 
   PuzzleFile file;
   if (std::string error = file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import); !error.empty()) {
@@ -293,7 +367,7 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
   }
   const int32_t count = file.CountPuzzles();
   std::vector<PuzzleRecord> records;
-  records.reserve(static_cast<size_t>(count) + parsed.entries.size());
+  records.reserve(static_cast<size_t>(count));
   std::map<PuzzleField, int32_t> stored;  // puzzle field, its first record
   for (int32_t n = 1; n <= count; ++n) {
     records.push_back(file.ReadPuzzle(n));
@@ -304,30 +378,68 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
     return kToolFileFailure;
   }
 
-  size_t skipped = 0;
-  for (const PuzzleText::Entry& e : parsed.entries) {
-    if (auto it = stored.find(e.record.puzzle); it != stored.end()) {
-      out << "line " << e.line << ": already in SPINWORD.DAT as puzzle #" << it->second
-          << "; skipped\n";
-      ++skipped;
+  // The text is read a line at a time and checked whole before anything is
+  // written; the reading stops where the file would hold too many puzzles.
+  Listing problems, warnings, skips;
+  LineReader reader(text.get());
+  std::string line;
+  int lineNumber = 0;
+  bool tooMany = false;
+  while (!tooMany && reader.Next(line)) {
+    ++lineNumber;
+    if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    if (reader.tooLong()) {
+      // A long comment, or a long line of blanks, is skipped like a short one.
+      if (line.front() == kCommentMark || (IsBlankLine(line) && reader.restBlank())) continue;
+      problems.Add("line " + std::to_string(lineNumber) + ": the line is longer than " +
+                   std::to_string(kMaxLineBytes) + " bytes");
       continue;
     }
-    records.push_back(e.record);
+    TextLine read = ReadTextLine(line, lineNumber);
+    if (!read.problem.empty()) problems.Add(std::move(read.problem));
+    for (std::string& w : read.warnings) warnings.Add(std::move(w));
+    if (!read.isRecord) continue;
+    if (auto it = stored.find(read.record.puzzle); it != stored.end()) {
+      skips.Add("line " + std::to_string(lineNumber) + ": already in SPINWORD.DAT as puzzle #" +
+                std::to_string(it->second) + "; skipped");
+      continue;
+    }
+    records.push_back(read.record);
+    tooMany = records.size() > static_cast<size_t>(kMaxPuzzles);
   }
-  const size_t added = records.size() - static_cast<size_t>(count);
-  if (records.size() > static_cast<size_t>(kMaxPuzzles)) {
-    err << "spinword: SPINWORD.DAT holds " << count << " puzzles; " << added
-        << " more would pass the most it can hold, 32767; nothing was imported\n";
+  if (reader.error() != 0) {
+    const int e = reader.error();
+    err << "spinword: "
+        << (e == EISDIR ? textFile.string() + " is a folder, not a file"
+                        : textFile.string() + " could not be read: " + FailureReason(e))
+        << "\n";
+    return kToolFileFailure;
+  }
+
+  const std::string prefix = textFile.string() + ": ";
+  warnings.Print(err, prefix, "warnings");
+  if (problems.size() > 0) problems.Print(err, prefix, "bad lines");
+  if (tooMany) {
+    err << "spinword: SPINWORD.DAT holds " << count
+        << " puzzles; the puzzles of the text up to line " << lineNumber
+        << " would pass the most it can hold, 32767; nothing was imported\n";
     return kToolRefused;
   }
+  if (problems.size() > 0) {
+    err << "spinword: " << Plural(problems.size(), "bad line") << "; nothing was imported\n";
+    return kToolRefused;
+  }
+
+  const size_t added = records.size() - static_cast<size_t>(count);
   if (added > 0) {
     if (std::string error = file.Replace(records); !error.empty()) {
       err << "spinword: nothing was imported: " << error << "\n";
       return kToolFileFailure;
     }
   }
+  skips.Print(out, "", "already there");
   out << "Imported " << Plural(added, "puzzle") << " into SPINWORD.DAT";
-  if (skipped) out << " (" << skipped << " already there)";
+  if (skips.size()) out << " (" << skips.size() << " already there)";
   out << "; it now holds " << records.size() << ".\n";
   return kToolDone;
 }

@@ -38,18 +38,21 @@ inline constexpr int kToolFileFailure =
 int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
 // Adds the records of the text `file` to DIR/SPINWORD.DAT, which is made if
-// missing. The whole text is checked first: if any line is bad (not UTF-8, a
-// character code page 437 lacks, no tab or a second one, a category of more
-// than 20 characters or a puzzle of more than 40), nothing is written and
-// every bad line is named on `err` with its number and reason
-// (kToolRefused). Lines the file can hold but the game handles oddly (small
-// letters, which no call reveals; a blank puzzle) are imported as written,
-// with a warning on `err`. Records are kept byte for byte, repeats within the
-// text included; a record whose puzzle is already in the file is skipped and
-// reported on `out`. The new file replaces the old one whole, so an import
-// that fails or is killed leaves the old file as it was. The import holds
-// the file's lock while it runs: if the editor or another import has it,
-// the import changes nothing and says the file is in use.
+// missing. The text is read a line at a time and checked whole first: if any
+// line is bad (not UTF-8, a character code page 437 lacks, no tab or a second
+// one, a category of more than 20 characters or a puzzle of more than 40, a
+// line of more than 64 KiB), nothing is written and the bad lines are named
+// on `err` with their numbers and reasons, the first 20 of them, then a count
+// of the rest (kToolRefused). The reading stops, and nothing is written,
+// where the file would come to hold more than 32767 puzzles. Lines the file
+// can hold but the game handles oddly (small letters, which no call reveals;
+// a blank puzzle) are imported as written, with a warning on `err`. Records
+// are kept byte for byte, repeats within the text included; a record whose
+// puzzle is already in the file is skipped and reported on `out`. The new
+// file replaces the old one whole, so an import that fails or is killed
+// leaves the old file as it was. The import holds the file's lock while it
+// runs: if the editor or another import has it, the import changes nothing
+// and says the file is in use.
 int ImportPuzzles(const std::filesystem::path& file, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err);
 

@@ -23,6 +23,7 @@
 #include "data/file_reasons.h"
 #include "data/puzzle_text.h"
 #include "machine/decimal.h"
+#include "data/file_failure.h"
 #include "frontends/headless/headless_run.h"
 #include "frontends/headless/key_script.h"
 #include "machine/printable.h"
@@ -59,7 +60,8 @@ constexpr const char* kHelp =
     "\n";
 
 struct Options {
-  bool headless = false, help = false, version = false, fullscreen = false, mute = false;
+  bool headless = false, help = false, version = false, fullscreen = false, mute = false,
+       checkArgs = false;
   std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
       importFile;
   bool exportPuzzles = false;
@@ -76,6 +78,7 @@ constexpr std::pair<const char*, bool Options::*> kFlags[] = {
     {"--fullscreen", &Options::fullscreen},
     {"--mute", &Options::mute},
     {"--export-puzzles", &Options::exportPuzzles},
+    {"--check-args", &Options::checkArgs},
 };
 constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[] = {
     {"--import-puzzles", &Options::importFile},
@@ -155,6 +158,10 @@ std::string Shown(const std::filesystem::path& path) { return Printable(path.str
 std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   std::error_code ec;
   auto status = std::filesystem::status(dir, ec);
+  // A folder that is there but cannot be reached is not called missing.
+  if (ec && IsReachFailure(ec.value()))
+    return "the directory " + Shown(dir) +
+           " cannot be reached: " + FileFailure(ec.value(), FileAction::Reach);
   if (ec || !std::filesystem::exists(status))
     return "the directory " + Shown(dir) + " does not exist";
   if (!std::filesystem::is_directory(status)) return Shown(dir) + " is not a directory";
@@ -170,17 +177,6 @@ std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
 // The longest key script read: far more keys than any game takes.
 constexpr size_t kMaxScriptBytes = 16 << 20;
 
-// A failure to read, in plain words.
-std::string ReadFailure(int err) {
-  switch (err) {
-    case ENOENT: return "there is no such file";
-    case EACCES:
-    case EPERM: return "permission to read it was refused";
-    case ENOTDIR: return "a part of the path is not a folder";
-    default: return std::strerror(err);
-  }
-}
-
 // Reads a whole input file given on the command line into `text` (or, with
 // no `text`, only checks it), returning "" or why it cannot. An ordinary file
 // only: a folder means nothing, and a FIFO or a device could keep the run
@@ -193,7 +189,7 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
   // Opened without waiting, so that a FIFO with no writer does not hold us up.
   const int fd =
       standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+  if (fd < 0) return "cannot read " + shown + ": " + FileFailure(errno, FileAction::Read);
   struct Closer {
     int fd;
     bool close;
@@ -202,7 +198,8 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
     }
   } closer{fd, !standardInput};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+  if (::fstat(fd, &st) != 0)
+    return "cannot read " + shown + ": " + FileFailure(errno, FileAction::Read);
   if (S_ISDIR(st.st_mode)) return "cannot read " + shown + ": it is a folder";
   if (!standardInput && !S_ISREG(st.st_mode))
     return "cannot read " + shown + ": it is not an ordinary file";
@@ -212,7 +209,7 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return "cannot read " + shown + ": " + ReadFailure(errno);
+    if (n < 0) return "cannot read " + shown + ": " + FileFailure(errno, FileAction::Read);
     if (n == 0) return {};
     if (text->size() + static_cast<size_t>(n) > limit)
       return "cannot read " + shown + ": it is larger than " + std::to_string(limit >> 20) + " MiB";
@@ -256,6 +253,17 @@ int Main(int argc, char** argv, WindowStart startWindow) {
     return 2;
   }
   const Options& o = std::get<Options>(parsed);
+  if (o.checkArgs) {
+    // For a script that starts the program (play.sh): the command line is
+    // good, and this is what the run will want, before anything is touched.
+    const bool window = !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile;
+    std::cout << (window ? "window" : "no-window") << " "
+              << (o.help || o.version ? "no-dir"
+                  : o.dir             ? "own-dir"
+                                      : "default-dir")
+              << "\n";
+    return 0;
+  }
   if (o.help) {
     std::cout << "SPINWORD " << SPINWORD_VERSION
               << ": the word game with the wheel, for one to three players.\n\n"

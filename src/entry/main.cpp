@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 #include "entry/command_line.h"
 
@@ -72,5 +75,16 @@ int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOpt
 
 int main(int argc, char** argv) {
   if (!OpenStandardDescriptors()) return 2;
-  return spin::Main(argc, argv, StartWindow);
+  // What the program cannot go on from (the memory used up, say) ends it
+  // with a plain message rather than an abort.
+  try {
+    return spin::Main(argc, argv, StartWindow);
+  } catch (const std::bad_alloc&) {
+    std::fputs("spinword: out of memory; stopped\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "spinword: stopped by an unexpected failure: %s\n", e.what());
+  } catch (...) {
+    std::fputs("spinword: stopped by an unexpected failure\n", stderr);
+  }
+  return 1;
 }

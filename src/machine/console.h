@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/host.h"
 #include "machine/machine.h"
@@ -25,6 +26,11 @@ std::string DecimalText(float value);
 std::string MoneyDollar8(float value);
 // "  $#####  ": 10 characters.
 std::string MoneyHub10(float value);
+
+// `text` broken at blanks into rows of at most `width` characters (the first
+// of at most `firstWidth`), so that no word is cut; a word wider than a row
+// is cut at the row's end.
+std::vector<std::string> WrapWords(std::string_view text, size_t firstWidth, size_t width);
 
 // The result of parsing one line of line input.
 struct TextField {
@@ -56,6 +62,10 @@ class Console {
   // One print item; wraps to the next row first when it does not fit.
   void Print(std::string_view text);
   void PrintLine(std::string_view text = {});
+  // A message of the program's own, from the cursor: broken at blanks so that
+  // no word is cut at the edge of the screen, each further row starting at
+  // `leftCol`. A word wider than a row is still cut.
+  void PrintWords(std::string_view text, int leftCol = 1);
   void NewLine();
   void PrintNumber(long value) { Print(NumberText(value)); }
   void PrintNumber(float value) { Print(NumberText(value)); }

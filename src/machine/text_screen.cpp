@@ -138,6 +138,44 @@ void Console::PrintLine(std::string_view text) {
   NewLine();
 }
 
+std::vector<std::string> WrapWords(std::string_view text, size_t firstWidth, size_t width) {
+  std::vector<std::string> rows(1);
+  auto room = [&] { return rows.size() == 1 ? firstWidth : width; };
+  while (!text.empty()) {
+    const size_t blank = text.find(' ');
+    std::string_view word = text.substr(0, blank);
+    text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    std::string& row = rows.back();
+    if (!row.empty() && row.size() + 1 + word.size() <= room()) {
+      row += ' ';
+      row += word;
+      continue;
+    }
+    if (!row.empty() || room() == 0) rows.emplace_back();
+    while (word.size() > room()) {
+      rows.back() = word.substr(0, room());
+      word.remove_prefix(room());
+      rows.emplace_back();
+    }
+    rows.back() = word;
+  }
+  return rows;
+}
+
+void Console::PrintWords(std::string_view text, int leftCol) {
+  Screen& s = m_.screen;
+  const int column = std::min(s.cursorCol, kColumns + 1);
+  const std::vector<std::string> rows = WrapWords(text, static_cast<size_t>(kColumns + 1 - column),
+                                                  static_cast<size_t>(kColumns + 1 - leftCol));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) {
+      NewLine();
+      MoveCursor(s.cursorRow, leftCol);
+    }
+    for (char c : rows[i]) PutChar(static_cast<uint8_t>(c));
+  }
+}
+
 void Console::Beep() {
   // The console bell: a short tone that holds the program up while it sounds.
   constexpr double kBellSeconds = 0.2;

@@ -32,11 +32,13 @@ KeyOrPhase Program::AwaitKey(double until) {
   }
 }
 
-Phase Program::EndWithMessage(std::string message, int status) {
+Phase Program::EndWithMessage(std::string message, int status, std::string help) {
   con.SetScreenMode(ScreenMode::Text);
   con.PrintLine();
-  con.PrintLine(message);
+  con.PrintWords(message);
+  con.NewLine();
   endMessage = std::move(message);
+  endHelp = std::move(help);
   exitStatus = status;
   return Phase::End;  // nothing else is restored
 }

@@ -56,6 +56,9 @@ struct Program {
   // missing or refused); empty when it ended otherwise. The window keeps
   // showing it until a key, and every frontend prints it on standard error.
   std::string endMessage;
+  // What standard error says after endMessage, on lines of its own: how to
+  // mend what stopped the program. Often empty.
+  std::string endHelp;
 
   // Attach a handler to key event 1-25.
   void AttachHandler(int event, KeyHandler handler);
@@ -68,7 +71,7 @@ struct Program {
   KeyOrPhase AwaitKey(double until = kForever);
   // Ends the program with `message` on the text screen and `status` as the
   // exit status.
-  Phase EndWithMessage(std::string message, int status);
+  Phase EndWithMessage(std::string message, int status, std::string help = {});
 
   std::filesystem::path PuzzlePath() const { return dir / "SPINWORD.DAT"; }
   std::filesystem::path ChampionsPath() const { return dir / "CHAMP.DAT"; }

@@ -9,17 +9,31 @@ bool Waiting(const Machine& m) { return !m.keyboard.buffer.empty() || m.keyboard
 }  // namespace
 
 HeadlessHost::HeadlessHost(KeyScript script, double startClock, double maxSeconds)
-    : script_(std::move(script)), startClock_(startClock), maxSeconds_(maxSeconds) {}
+    : script_(std::move(script)),
+      reader_(script_.text),
+      startClock_(startClock),
+      maxSeconds_(maxSeconds) {
+  ReadNext();
+}
+
+void HeadlessHost::ReadNext() {
+  ScriptItem item;
+  ScriptError error;
+  // The script was checked whole: an error cannot come now.
+  if (reader_.Next(item, error) == KeyScriptReader::Item)
+    next_ = std::move(item);
+  else
+    next_.reset();
+}
 
 bool HeadlessHost::ScriptDone() const {
-  if (next_ < script_.items.size()) return false;
+  if (next_) return false;
   return !script_.trailingWait || now_ >= lastItemAt_ + *script_.trailingWait;
 }
 
 std::optional<double> HeadlessHost::NextTimedAt() const {
-  if (next_ < script_.items.size()) {
-    const ScriptItem& item = script_.items[next_];
-    if (item.wait) return lastItemAt_ + *item.wait;
+  if (next_) {
+    if (next_->wait) return lastItemAt_ + *next_->wait;
     return std::nullopt;
   }
   if (script_.trailingWait && now_ < lastItemAt_ + *script_.trailingWait)
@@ -28,7 +42,8 @@ std::optional<double> HeadlessHost::NextTimedAt() const {
 }
 
 bool HeadlessHost::Deliver(Machine& machine) {
-  const ScriptItem& item = script_.items[next_++];
+  const ScriptItem item = std::move(*next_);
+  ReadNext();
   lastItemAt_ = now_;
   if (item.kind == ScriptItem::Snap) {
     if (snap_) snap_(item.snapName);
@@ -41,8 +56,7 @@ bool HeadlessHost::Deliver(Machine& machine) {
 void HeadlessHost::BeforeKeyRead(Machine& machine) {
   // Untimed items happen at the first read at which every earlier key has
   // been taken: the player answers when asked.
-  while (next_ < script_.items.size() && !script_.items[next_].wait && !Waiting(machine))
-    Deliver(machine);
+  while (next_ && !next_->wait && !Waiting(machine)) Deliver(machine);
   if (!Waiting(machine) && ScriptDone()) throw RunEnded{0};
 }
 
@@ -53,7 +67,7 @@ void HeadlessHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     if (at && *at <= until) {
       if (*at > maxSeconds_) break;
       now_ = std::max(now_, *at);
-      if (next_ < script_.items.size()) {
+      if (next_) {
         Deliver(machine);
         if (wakeOnKey && machine.keyboard.keysPressed != pressed) return;
       }
@@ -62,7 +76,7 @@ void HeadlessHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     if (until == kForever && wakeOnKey) {
       // The program waits for a key with nothing timed to come: the next
       // key of the script is its answer; with none left the run is over.
-      if (next_ < script_.items.size()) {
+      if (next_) {
         Deliver(machine);
         if (machine.keyboard.keysPressed != pressed) return;
         continue;

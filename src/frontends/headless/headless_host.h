@@ -14,6 +14,9 @@ namespace spin {
 class HeadlessHost : public Host {
  public:
   HeadlessHost(KeyScript script, double startClock, double maxSeconds);
+  // The script's reader points into the host's own copy of its text.
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   double Elapsed() override { return now_; }
   double StartTimeOfDay() override { return startClock_; }
@@ -39,8 +42,12 @@ class HeadlessHost : public Host {
   // Makes the next item happen now. Returns true for a key.
   bool Deliver(Machine& machine);
 
+  // Takes the item after the one delivered from the script's text.
+  void ReadNext();
+
   KeyScript script_;
-  size_t next_ = 0;
+  KeyScriptReader reader_;
+  std::optional<ScriptItem> next_;  // the item to come, none at the end
   double now_ = 0;
   double lastItemAt_ = 0;  // when the item before the next one happened
   double startClock_;

@@ -24,14 +24,12 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   KeyScript& script = std::get<KeyScript>(parsed);
   const std::filesystem::path& outDir = o.out;
   // Every file the run will write is checked before it starts.
-  for (const ScriptItem& item : script.items) {
-    if (item.kind != ScriptItem::Snap) continue;
+  if (const auto& snap = script.firstSnap) {
     if (std::string cannot = CannotWriteIn(outDir); !cannot.empty()) {
-      std::cerr << "spinword: key script line " << item.line << ", token <snap " << item.snapName
+      std::cerr << "spinword: key script line " << snap->line << ", token <snap " << snap->snapName
                 << ">: " << cannot << "\n";
       return 2;
     }
-    break;
   }
   const std::pair<const char*, const std::optional<std::filesystem::path>&> dumps[] = {
       {"--screen-text", o.screenText},
@@ -80,7 +78,8 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   else
     host.OnTimePassed([&](double now) { host.Synth().Forget(now); });
   int status = Run(program, o.until);
-  if (!program.endMessage.empty()) std::cerr << "spinword: " << program.endMessage << "\n";
+  if (!program.endMessage.empty())
+    std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;
   if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
   if (o.screenshot) report(WriteScreenshot(program.machine.screen, *o.screenshot));
   if (o.state) report(WriteTextFile(StateJson(program, host.CurrentPhase()), *o.state));

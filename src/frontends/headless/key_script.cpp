@@ -29,30 +29,38 @@ std::string_view RestOfLine(std::string_view text, size_t from) {
 
 }  // namespace
 
-std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
-  KeyScript script;
-  std::optional<double> wait;
-  int line = 1;
-  size_t i = 0;
+KeyScriptReader::Result KeyScriptReader::Next(ScriptItem& item, ScriptError& error) {
+  const std::string_view text = text_;
+  size_t& i = at_;
   // An item takes the wait written before it and the line it stands on.
-  auto add = [&](ScriptItem item) {
-    item.wait = wait;
-    item.line = line;
-    wait.reset();
-    script.items.push_back(std::move(item));
-  };
-  auto addKey = [&](const PhysicalKey& key) {
-    ScriptItem item;
+  auto take = [&](ScriptItem::Kind kind, const PhysicalKey& key, std::string snapName) {
+    item.kind = kind;
     item.key = key;
-    add(std::move(item));
+    item.snapName = std::move(snapName);
+    item.wait = wait_;
+    item.line = line_;
+    wait_.reset();
+    return Item;
   };
-  auto error = [&](std::string_view token, std::string message) {
-    return ScriptError{line, Printable(token), std::move(message)};
+  auto fail = [&](std::string_view token, std::string message) {
+    error = ScriptError{line_, Printable(token), std::move(message)};
+    return Error;
   };
+  if (inQuote_) {
+    if (i < quoteEnd_) {
+      auto key = KeyForCharacter(text[i]);
+      if (!key)
+        return fail(text.substr(i, CharacterLength(text, i)), "no key types this character");
+      ++i;
+      return take(ScriptItem::Key, *key, {});
+    }
+    inQuote_ = false;
+    i = quoteEnd_ + 1;
+  }
   while (i < text.size()) {
     char c = text[i];
     if (c == '\n') {
-      ++line;
+      ++line_;
       ++i;
       continue;
     }
@@ -67,51 +75,42 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
     if (c == '"') {
       size_t close = Closing(text, i, '"');
       if (close == std::string_view::npos)
-        return error(RestOfLine(text, i), "a quoted text must end with \" on the same line");
-      for (size_t k = i + 1; k < close; ++k) {
-        auto key = KeyForCharacter(text[k]);
-        if (!key)
-          return error(text.substr(k, CharacterLength(text, k)), "no key types this character");
-        addKey(*key);
-      }
-      i = close + 1;
-      continue;
+        return fail(RestOfLine(text, i), "a quoted text must end with \" on the same line");
+      // Its characters are typed one item at a time.
+      inQuote_ = true;
+      quoteEnd_ = close;
+      ++i;
+      return Next(item, error);
     }
     if (c == '<') {
       size_t close = Closing(text, i, '>');
       if (close == std::string_view::npos)
-        return error(RestOfLine(text, i), "a <...> token must end with > on the same line");
-      std::string token(text.substr(i, close - i + 1));
-      std::string inner(text.substr(i + 1, close - i - 1));
+        return fail(RestOfLine(text, i), "a <...> token must end with > on the same line");
+      const std::string_view token = text.substr(i, close - i + 1);
+      const std::string_view inner = text.substr(i + 1, close - i - 1);
       i = close + 1;
-      if (inner.rfind("wait ", 0) == 0) {
-        std::string number = inner.substr(5);
-        const std::optional<double> s = ParseDecimal(number);
+      if (inner.starts_with("wait ")) {
+        const std::optional<double> s = ParseDecimal(std::string(inner.substr(5)));
         if (!s || !(*s >= 0) || !(*s <= kMaxScriptSeconds))
-          return error(token, "the wait needs a number of seconds from 0 to 86400 (a day)");
-        wait = wait.value_or(0) + *s;
+          return fail(token, "the wait needs a number of seconds from 0 to 86400 (a day)");
+        wait_ = wait_.value_or(0) + *s;
         continue;
       }
-      if (inner.rfind("snap ", 0) == 0) {
-        std::string name = inner.substr(5);
+      if (inner.starts_with("snap ")) {
+        const std::string_view name = inner.substr(5);
         bool ok = !name.empty();
         for (char n : name)
           if (!(std::isalnum(static_cast<unsigned char>(n)) || n == '-' || n == '_' || n == '.'))
             ok = false;
         if (!ok || name[0] == '.' || name.size() > kMaxSnapName)
-          return error(token,
-                       "a snapshot name is up to 200 letters, digits, '-', '_' and '.', not "
-                       "starting with '.'; its files go into the --out folder itself");
-        ScriptItem item;
-        item.kind = ScriptItem::Snap;
-        item.snapName = name;
-        add(std::move(item));
-        continue;
+          return fail(token,
+                      "a snapshot name is up to 200 letters, digits, '-', '_' and '.', not "
+                      "starting with '.'; its files go into the --out folder itself");
+        return take(ScriptItem::Snap, {}, std::string(name));
       }
-      std::optional<PhysicalKey> key = KeyNamed(inner);
-      if (!key) return error(token, "unknown key name");
-      addKey(*key);
-      continue;
+      std::optional<PhysicalKey> key = KeyNamed(std::string(inner));
+      if (!key) return fail(token, "unknown key name");
+      return take(ScriptItem::Key, *key, {});
     }
     size_t end = i;
     while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
@@ -119,14 +118,42 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
       ++end;
     const std::string_view token = text.substr(i, end - i);
     if (end - i != CharacterLength(text, i))
-      return error(token, "a key is one character; write \"text\" for several");
+      return fail(token, "a key is one character; write \"text\" for several");
     auto key = KeyForCharacter(c);
-    if (!key) return error(token, "no key types this character");
-    addKey(*key);
+    if (!key) return fail(token, "no key types this character");
     ++i;
+    return take(ScriptItem::Key, *key, {});
   }
-  script.trailingWait = wait;
+  return End;
+}
+
+std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
+  KeyScript script;
+  KeyScriptReader reader(text);
+  ScriptItem item;
+  ScriptError error;
+  for (;;) {
+    switch (reader.Next(item, error)) {
+      case KeyScriptReader::Item:
+        if (item.kind == ScriptItem::Snap && !script.firstSnap) script.firstSnap = item;
+        continue;
+      case KeyScriptReader::Error: return error;
+      case KeyScriptReader::End: break;
+    }
+    break;
+  }
+  script.text = text;
+  script.trailingWait = reader.TrailingWait();
   return script;
+}
+
+std::vector<ScriptItem> ScriptItems(const KeyScript& script) {
+  std::vector<ScriptItem> items;
+  KeyScriptReader reader(script.text);
+  ScriptItem item;
+  ScriptError error;
+  while (reader.Next(item, error) == KeyScriptReader::Item) items.push_back(item);
+  return items;
 }
 
 }  // namespace spin

@@ -19,7 +19,7 @@ int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
   Program program(*host, dir);
   const int status = Run(program);
   if (!program.endMessage.empty()) {
-    std::cerr << "spinword: " << program.endMessage << "\n";
+    std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;
     host->WaitForKey(program.machine);
   }
   return status;

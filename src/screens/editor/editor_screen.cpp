@@ -1,5 +1,6 @@
 #include "screens/editor/editor_screen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -39,18 +40,23 @@ Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason
     because[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(because[0])));
   con.Cls();
   con.Beep();
-  con.PrintAt(10, 5, std::string(what) + ":");
-  con.PrintAt(12, 5, because + ".");
-  con.PrintAt(14, 5, "Nothing has been changed.");
+  con.Locate(10, 5);
+  con.PrintWords(std::string(what) + ":", 5);
+  // The reason may take two rows; what follows moves down with it.
+  con.Locate(std::max(12, p.machine.screen.cursorRow + 2), 5);
+  con.PrintWords(because + ".", 5);
+  const int gap = p.machine.screen.cursorRow - 12;
+  con.PrintAt(14 + gap, 5, "Nothing has been changed.");
   if (p.puzzles.ChangedElsewhere()) {
     // Not written blind: the editor takes up the file as it is now.
     if (std::string error = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !error.empty()) {
-      con.PrintAt(16, 5, "The editor cannot go on:");
-      con.PrintAt(17, 1, error);
+      con.PrintAt(16 + gap, 5, "The editor cannot go on:");
+      con.Locate(17 + gap, 1);
+      con.PrintWords(error);
       next = Phase::EditorPrompt;
     } else {
       p.puzzleCount = p.puzzles.CountPuzzles();
-      con.PrintAt(16, 5, "The editor has read SPINWORD.DAT again: it holds");
+      con.PrintAt(16 + gap, 5, "The editor has read SPINWORD.DAT again: it holds");
       con.PrintNumber(long{p.puzzleCount});
       con.Print("puzzles.");
     }

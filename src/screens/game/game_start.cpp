@@ -1,12 +1,48 @@
 // The setting-up sequence that opens every game.
 #include "data/file_reasons.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/wheel.h"
+#include "machine/printable.h"
 #include "program/program.h"
 #include "program/steps.h"
 #include "program/version.h"
-#include "screens/game/game_screen.h"
-#include "screens/game/wheel.h"
 
 namespace spin {
+
+namespace {
+
+// A folder as a command line takes it: quoted when it holds anything but
+// letters, digits and / . _ -.
+std::string ShellWord(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789/._-") == std::string::npos)
+    return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// For standard error: where SPINWORD.DAT was looked for, and how to put
+// puzzles there.
+std::string NoPuzzleFileHelp(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(dir, ec);
+  if (ec) folder = dir;
+  std::string name = folder.lexically_normal().string();
+  if (name.size() > 1 && name.back() == '/') name.pop_back();  // "/home/ann/." ends so
+  const std::string shown = ShellWord(Printable(name, 400));
+  return "It looks for SPINWORD.DAT in the folder\n"
+         "  " +
+         shown +
+         "\n"
+         "To fill it, copy the starter puzzles there (build/starter/SPINWORD.DAT,\n"
+         "which the build makes), or import puzzles in the text form (such as\n"
+         "data/starter_puzzles.txt, the starter set):\n"
+         "  spinword --import-puzzles FILE --dir " +
+         shown + "\n";
+}
+
+}  // namespace
 
 Phase StepGameStart(Program& p) {
   Console& con = p.con;
@@ -24,7 +60,8 @@ Phase StepGameStart(Program& p) {
     // Missing, or there but out of reach (a loop of links, say): each said as it is.
     if (std::string unreachable = UnreachableFileSentence(p.PuzzlePath()); !unreachable.empty())
       return p.EndWithMessage(std::move(unreachable), 1);
-    return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", 1);
+    return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", 1,
+                            NoPuzzleFileHelp(p.dir));
   }
   if (std::string error = p.puzzles.Open(p.PuzzlePath()); !error.empty())
     return p.EndWithMessage(std::move(error), 1);

@@ -54,9 +54,11 @@ void RecordChampion(Program& p) {
   DrawTopTenScreen(p);
   ShowTopTen(p, list);
   if (!error.empty()) {
-    std::string line = "The top ten could not be saved: " + error + ".";
-    if (line.size() > 80) line.resize(80);
-    p.con.PrintAt(27, 41 - static_cast<int>(line.size() + 1) / 2, line);
+    // Centred, on as many rows as it needs, broken between words.
+    int row = 27;
+    for (const std::string& line :
+         WrapWords("The top ten could not be saved: " + error + ".", 80, 80))
+      p.con.PrintAt(row++, 41 - static_cast<int>(line.size() + 1) / 2, line);
   }
 }
 
