@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "data/champions.h"
 #include "file_faults.h"
@@ -405,6 +410,96 @@ TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {
 
   std::filesystem::create_directory(fresh / "CHAMP.DAT");
   EXPECT_EQ(WriteDefaultChampions(fresh / "CHAMP.DAT"), "CHAMP.DAT is a folder, not a file");
+}
+
+// Writers of the top ten race with the time between each one's read and its
+// write stretched, so that without the lock the second would read the list
+// before the first has written it.
+class ChampionRace {
+ public:
+  ChampionRace() { ::setenv("SPINWORD_TEST_CHAMP_HOLD", "0.3", 1); }
+  ~ChampionRace() { ::unsetenv("SPINWORD_TEST_CHAMP_HOLD"); }
+  ChampionRace(const ChampionRace&) = delete;
+  ChampionRace& operator=(const ChampionRace&) = delete;
+
+  // Runs `first`, and `second` once the first holds the file.
+  static void Run(const std::function<void()>& first, const std::function<void()>& second) {
+    std::thread one(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread two(second);
+    one.join();
+    two.join();
+  }
+};
+
+std::vector<std::string> NamesIn(const std::string& bytes) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at + kChampionRecordSize <= bytes.size(); at += kChampionRecordSize) {
+    std::string name = bytes.substr(at, kChampionNameWidth);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(ChampionsLock, TwoGamesEndingTogetherBothEnterTheirWinners) {
+  TempDir dir;
+  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  ChampionRace race;
+  std::string errorOne, errorTwo;
+  ChampionRace::Run(
+      [&] {
+        EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", " 5000"), &errorOne);
+      },
+      [&] {
+        EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("BOB", " 7000"), &errorTwo);
+      });
+  EXPECT_EQ(errorOne, "");
+  EXPECT_EQ(errorTwo, "");
+  const std::vector<std::string> names = NamesIn(ReadBytes(dir / "CHAMP.DAT"));
+  ASSERT_EQ(names.size(), 11u);
+  EXPECT_EQ(names[0], "BOB");
+  EXPECT_EQ(names[1], "ANN");
+}
+
+// Whichever starts first, once the reset has said it is done no entry of the
+// old list comes back.
+TEST(ChampionsLock, AResetIsNeverUndoneByAGameEndingMeanwhile) {
+  for (bool resetFirst : {false, true}) {
+    SCOPED_TRACE(resetFirst ? "reset first" : "game end first");
+    TempDir dir;
+    const std::filesystem::path champ = dir / "CHAMP.DAT";
+    std::string old;
+    for (int n = 1; n <= 11; ++n)
+      old += std::string(FillText("OLD " + std::to_string(n), kChampionNameWidth)) + "  9000";
+    WriteBytes(champ, old);
+    ChampionRace race;
+    std::string resetError = "not run", gameError;
+    std::vector<std::string> afterReset;
+    auto reset = [&] {
+      resetError = WriteDefaultChampions(champ);
+      afterReset = NamesIn(ReadBytes(champ));
+    };
+    auto gameEnd = [&] {
+      EnterChampion(champ, ChampionRecord::FromTexts("ANN", " 5000"), &gameError);
+    };
+    if (resetFirst)
+      ChampionRace::Run(reset, gameEnd);
+    else
+      ChampionRace::Run(gameEnd, reset);
+    EXPECT_EQ(resetError, "");
+    EXPECT_EQ(gameError, "");
+    EXPECT_FALSE(Holds(afterReset, "OLD 1"));
+    const std::vector<std::string> names = NamesIn(ReadBytes(champ));
+    for (int n = 1; n <= 11; ++n) EXPECT_FALSE(Holds(names, "OLD " + std::to_string(n))) << n;
+    // After the reset the winner is in the fresh list; before it, gone with
+    // the old one.
+    EXPECT_EQ(Holds(names, "ANN"), resetFirst);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "data/puzzle_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +20,6 @@ namespace {
 
 // Blocks of records read at once by the duplicate search.
 constexpr int32_t kRecordsPerBlock = 1024;
-// Opens of a locked file that find it replaced meanwhile, before giving up.
-constexpr int kOpenAttempts = 8;
 
 int64_t FileLength(int fd, int& error) {
   struct stat st {};
@@ -206,12 +203,20 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
       }
     }
 
-    if (locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      ::close(fd);
-      return "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+    if (locked) {
+      const RecordFileLock lock = LockRecordFile(fd, target, false);
+      if (lock == RecordFileLock::InUse) {
+        ::close(fd);
+        return "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+      }
+      // A file renamed over this one before the lock was taken is the file
+      // now: the open starts again with it.
+      if (lock == RecordFileLock::Replaced) {
+        ::close(fd);
+        if (attempt < kLockAttempts) continue;
+        return Sentence("other programs kept replacing it");
+      }
     }
-    // Any other failure of the lock means a file system without locks: the
-    // file is used all the same.
     struct stat st {};
     if (fstat(fd, &st) != 0) {
       const int e = errno;
@@ -221,16 +226,6 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
     if (!S_ISREG(st.st_mode)) {
       ::close(fd);
       return Sentence(NotAFileReason("SPINWORD.DAT", st.st_mode));
-    }
-    if (locked) {
-      // A file renamed over this one before the lock was taken is the file
-      // now: the open starts again with it.
-      struct stat now {};
-      if (::stat(target.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        ::close(fd);
-        if (attempt < kOpenAttempts) continue;
-        return Sentence("other programs kept replacing it");
-      }
     }
     const int64_t records = CountForLength(static_cast<uint64_t>(st.st_size));
     if (records > kMaxPuzzles) {
