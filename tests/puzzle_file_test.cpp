@@ -340,6 +340,17 @@ TEST(PuzzleFileLock, ChangesMadeElsewhereAreNotWrittenOver) {
        "another program changed the length of SPINWORD.DAT under the editor"},
       {"shortened", [](const TempDir& d) { std::filesystem::resize_file(d / "SPINWORD.DAT", 120); },
        "another program changed the length of SPINWORD.DAT under the editor"},
+      // A backup of the same length copied back as cp does: the same file,
+      // the same length, other bytes. Past the clock's tick, so that the
+      // file's times can show it.
+      {"restored in place",
+       [](const TempDir& d) {
+         WriteBytes(d / "backup", NumberedRecords(3));
+         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+         std::filesystem::copy_file(d / "backup", d / "SPINWORD.DAT",
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       "another program wrote into SPINWORD.DAT under the editor"},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -31,6 +31,10 @@ int64_t FileLength(int fd, int& error) {
   return st.st_size;
 }
 
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 std::string Sentence(const std::string& reason) {
   return "SPINWORD.DAT could not be opened: " + reason + ".";
 }
@@ -243,7 +247,7 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
     mode_ = st.st_mode;
     owner_ = st.st_uid;
     group_ = st.st_gid;
-    length_ = st.st_size;
+    NoteFile(st);
     return {};
   }
 }
@@ -273,15 +277,24 @@ std::string PuzzleFile::CheckUnchanged() {
     change = "another program replaced SPINWORD.DAT under the editor";
   } else if (opened.st_size != length_) {
     change = "another program changed the length of SPINWORD.DAT under the editor";
+  } else if (!SameTime(opened.st_mtim, modified_) || !SameTime(opened.st_ctim, changed_)) {
+    // A copy of the same length written into it (cp of a backup) keeps the
+    // file and its length; only its times tell.
+    change = "another program wrote into SPINWORD.DAT under the editor";
   }
   changedElsewhere_ = !change.empty();
   return change;
 }
 
-void PuzzleFile::NoteLength() {
-  int error = 0;
-  const int64_t length = FileLength(fd_, error);
-  if (length >= 0) length_ = length;
+void PuzzleFile::NoteFile(const struct stat& st) {
+  length_ = st.st_size;
+  modified_ = st.st_mtim;
+  changed_ = st.st_ctim;
+}
+
+void PuzzleFile::NoteChange() {
+  struct stat st {};
+  if (fstat(fd_, &st) == 0) NoteFile(st);
 }
 
 int16_t PuzzleFile::CountPuzzles() {
@@ -324,7 +337,7 @@ std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
   if (readOnly_) return "the puzzle file is read-only";
   if (std::string e = CheckUnchanged(); !e.empty()) return e;
   const int failure = WriteRecords(fd_, offset, bytes);
-  NoteLength();
+  NoteChange();
   return failure == 0 ? std::string() : FailureReason(failure);
 }
 
@@ -347,7 +360,7 @@ std::string PuzzleFile::TruncatePuzzleFile(int32_t k) {
     break;
   }
   if (failure == 0 && ::fsync(fd_) != 0) failure = errno;
-  NoteLength();
+  NoteChange();
   return failure == 0 ? std::string() : FailureReason(failure);
 }
 
