@@ -68,7 +68,7 @@ TEST(PuzzleFile, OpenCreatesAMissingFileEmpty) {
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 0u);
 }
 
-TEST(PuzzleFile, ReadsRecordsAsStoredAndZerosPastTheEnd) {
+TEST(PuzzleFile, ReadsRecordsAsStoredAndBlanksPastTheEnd) {
   TempDir dir;
   // A lower-case letter and a non-ASCII byte stay as they are.
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("Food", "CR\x8ApE SUZETTE") + "Z");
@@ -77,11 +77,11 @@ TEST(PuzzleFile, ReadsRecordsAsStoredAndZerosPastTheEnd) {
   PuzzleRecord first = file.ReadPuzzle(1);
   EXPECT_EQ(first.Category(), "Food                ");
   EXPECT_EQ(first.Puzzle(), std::string("CR\x8ApE SUZETTE") + std::string(27, ' '));
-  // Record 2 has one byte in the file; the rest reads as 0x00.
+  // Record 2 has one byte in the file; the rest reads as blanks.
   PuzzleRecord second = file.ReadPuzzle(2);
-  EXPECT_EQ(second.Category(), "Z" + std::string(19, '\0'));
-  EXPECT_EQ(second.Puzzle(), std::string(40, '\0'));
-  EXPECT_EQ(file.ReadPuzzle(3), PuzzleRecord{});
+  EXPECT_EQ(second.Category(), "Z" + std::string(19, ' '));
+  EXPECT_EQ(second.Puzzle(), std::string(40, ' '));
+  EXPECT_EQ(file.ReadPuzzle(3), PuzzleRecord::FromTexts("", ""));
   EXPECT_EQ(file.TakeReadError(), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 61u);
 }

@@ -312,11 +312,12 @@ int16_t PuzzleFile::CountPuzzles() {
 
 std::string PuzzleFile::ReadAt(int64_t offset, std::span<char> bytes) {
   if (fd_ < 0) {
-    std::fill(bytes.begin(), bytes.end(), '\0');
+    std::fill(bytes.begin(), bytes.end(), ' ');
     return FailureReason(EBADF);
   }
-  // The end of the file reads as zero bytes.
-  const int error = ReadRecords(fd_, offset, bytes, '\0');
+  // A last record cut short reads as if filled out with blanks, as a field
+  // is: zero bytes would be tiles that no key reveals or types.
+  const int error = ReadRecords(fd_, offset, bytes, ' ');
   return error == 0 ? std::string() : FailureReason(error);
 }
 

@@ -104,8 +104,9 @@ class PuzzleFile {
   int16_t CountPuzzles();
 
   // ReadPuzzle: record n (n >= 1) exactly as stored. Bytes beyond the end of
-  // the file read as 0x00; that is no failure. A failure of the disk also
-  // gives zeros and is kept for TakeReadError.
+  // the file (a last record cut short) read as blanks; that is no failure,
+  // and the file stays as it is. A failure of the disk also gives blanks and
+  // is kept for TakeReadError.
   PuzzleRecord ReadPuzzle(int32_t n);
   // The reason the last failed read failed, or ""; clears it.
   std::string TakeReadError();

@@ -42,9 +42,8 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
 // character code page 437 lacks, no tab or a second one, a category of more
 // than 20 characters or a puzzle of more than 40), nothing is written and
 // every bad line is named on `err` with its number and reason
-// (kToolRefused). Lines the file can hold but the game handles oddly (small
-// letters, which no call reveals; a blank puzzle) are imported as written,
-// with a warning on `err`. Records are kept byte for byte, repeats within the
+// (kToolRefused). A line the file can hold but the game handles oddly (a
+// blank puzzle) is imported as written, with a warning on `err`. Records are kept byte for byte, repeats within the
 // text included; a record whose puzzle is already in the file is skipped and
 // reported on `out`. The new file replaces the old one whole, so an import
 // that fails or is killed leaves the old file as it was. The import holds

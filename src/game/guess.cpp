@@ -1,5 +1,5 @@
 // F3, guess the puzzle: a line typed with no time limit, right only when it
-// equals the puzzle as stored.
+// equals the puzzle as stored, a small letter in it matched by its capital.
 #include "game/board.h"
 #include "game/command_keys.h"
 #include "game/rules.h"
@@ -39,7 +39,7 @@ Phase StepGuessCommand(Program& p) {
     const Screen& s = con.screen();
     con.Locate(s.cursorRow, s.cursorCol - 1);
   }
-  return guess == p.game.puzzleText ? Phase::WinRound : Phase::WrongGuess;
+  return GuessSolves(guess, p.game.puzzleText) ? Phase::WinRound : Phase::WrongGuess;
 }
 
 Phase StepWrongGuess(Program& p) {
