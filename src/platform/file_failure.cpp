@@ -18,6 +18,7 @@ std::string FileFailure(int error) {
     case EISDIR: return "it is a folder";
     case EIO: return "the disk reported an input/output error";
     case ELOOP: return "a loop of symbolic links is in the way";
+    case ENAMETOOLONG: return "the name or the path is too long";
     case ENXIO:
     case ENODEV: return "it is a device or socket, not a file";
     default: return std::strerror(error);
