@@ -69,10 +69,10 @@ std::string Bytes(const PuzzleRecord& r) {
   return std::string(r.Category()) + std::string(r.Puzzle());
 }
 
-// Record n of `file` as the reader gives it: past the end, zeros.
+// Record n of `file` as the reader gives it: past the end, blanks.
 std::string RecordOf(const std::string& file, int32_t n) {
   std::string record = file.size() > size_t(n - 1) * 60 ? file.substr(size_t(n - 1) * 60, 60) : "";
-  record.resize(60, '\0');
+  record.resize(60, ' ');
   return record;
 }
 

@@ -56,6 +56,22 @@ TEST(StandardStreams, AClosedStreamNeverBecomesTheDataFile) {
   }
 }
 
+// An export whose output was closed at start went to /dev/null: it fails, so
+// that a script checking the status does not take it for a copy.
+TEST(StandardStreams, AnExportIntoAClosedOutputFails) {
+  TempDir dir, work;
+  WriteBytes(dir / "SPINWORD.DAT", RecordBytes("OLD", "PUZZLE"));
+  const std::string err = (work / "err.txt").string();
+  EXPECT_EQ(Spinword("--export-puzzles --dir " + Quoted(dir.path()) + " >&- 2> '" + err + "'"), 2);
+  EXPECT_EQ(ReadBytes(err),
+            "spinword: --export-puzzles: standard output is closed; nothing was exported\n");
+  // Closed input or errors alone do not stand in its way.
+  EXPECT_EQ(Spinword("--export-puzzles --dir " + Quoted(dir.path()) + " <&- 2>&- > '" +
+                     (work / "out.txt").string() + "'"),
+            0);
+  EXPECT_EQ(ReadBytes(work / "out.txt"), "OLD\tPUZZLE\n");
+}
+
 TEST(StartUp, APuzzleFileThatCannotBeReachedIsNamedNotMissing) {
   // A game started on it says so on its screen, and on standard error.
   TempDir dir, work;

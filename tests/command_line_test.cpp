@@ -99,6 +99,14 @@ TEST(ScriptedRun, BadCommandLinesAndKeyScriptsAreExitTwoWithThePlaceNamed) {
   ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
   std::filesystem::create_directory(d / "folder");
   WriteBytes(d / "a-file", "");
+  // Ways to a data file: a link to where folder/SPINWORD.DAT would be, a
+  // second name of CHAMP.DAT, a link to it where a snapshot goes.
+  WriteBytes(d / "CHAMP.DAT", "");
+  std::filesystem::create_symlink("folder/SPINWORD.DAT", d / "shot.png");
+  std::filesystem::create_hard_link(d / "CHAMP.DAT", d / "folder" / "top.json");
+  std::filesystem::create_symlink("CHAMP.DAT", d / "menu.png");
+  std::string longPath;
+  while (longPath.size() <= 4096) longPath += "folder/../";
   const std::string longQuote = "N\n\n\"" + std::string(2'000'000, 'A') + "\n";
   struct Case {
     const char* what;
@@ -179,6 +187,43 @@ TEST(ScriptedRun, BadCommandLinesAndKeyScriptsAreExitTwoWithThePlaceNamed) {
        {"--headless", "--audio", "folder"},
        "",
        "--audio: cannot write folder: it is a folder"},
+      // A dump in place of a data file would go round the editor's lock.
+      {"a screenshot onto the puzzle file",
+       {"--headless", "--screenshot", "SPINWORD.DAT"},
+       "",
+       "--screenshot: cannot write SPINWORD.DAT: it would take the place of SPINWORD.DAT in the "
+       "data folder"},
+      {"the top ten by another path, in other letters",
+       {"--headless", "--dir", "folder", "--audio", "./folder/../folder/champ.dat"},
+       "",
+       "--audio: cannot write ./folder/../folder/champ.dat: it would take the place of CHAMP.DAT"},
+      {"a link to where the puzzle file would be",
+       {"--headless", "--dir", "folder", "--screenshot", "shot.png"},
+       "",
+       "--screenshot: cannot write shot.png: it would take the place of SPINWORD.DAT"},
+      {"a second name of the top ten",
+       {"--headless", "--state", "folder/top.json"},
+       "",
+       "--state: cannot write folder/top.json: it would take the place of CHAMP.DAT"},
+      {"a snapshot through a link to the top ten",
+       {"--headless", "--keys", "keys.txt"},
+       "N\n<snap menu>\n",
+       "key script line 2, token <snap menu>: cannot write ./menu.png: it would take the place of "
+       "CHAMP.DAT"},
+      // Names and paths too long for the system, the dump's own or its
+      // temporary file's, are caught before the run too.
+      {"a name too long",
+       {"--headless", "--screenshot", std::string(300, 'x') + ".png"},
+       "",
+       "its path is longer than the system allows"},
+      {"a name too long for its temporary file",
+       {"--headless", "--state", std::string(250, 'y')},
+       "",
+       "its path is longer than the system allows"},
+      {"a path too long",
+       {"--headless", "--screen-text", longPath + "s.txt"},
+       "",
+       "its path is longer than the system allows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

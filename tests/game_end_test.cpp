@@ -164,6 +164,23 @@ TEST(GameStart, AFileWithoutPuzzlesIsRefused) {
   EXPECT_EQ(run.Row(2), "SPINWORD.DAT file has no puzzles to run this program.");
 }
 
+// A file cut short in its last record: the missing bytes play as the blanks
+// that fill a field, not as tiles no key reveals, and the file stays as it is.
+TEST(GameStart, ALastRecordCutShortPlaysAsIfFilledWithBlanks) {
+  TempDir dir;
+  const std::string cut = "PHRASE" + std::string(14, ' ') + "A LONGER PUZZLE";  // 25 bytes short
+  std::ofstream(dir / "SPINWORD.DAT", std::ios::binary) << cut;
+  const char* start = "N N 1 \"ANN\" <Enter>";
+  ScriptedRun board = RunScript(start, dir.path(), Phase::AwaitCommand);
+  EXPECT_EQ(board.program->game.puzzleText, "A LONGER PUZZLE");
+  EXPECT_EQ(board.program->game.hiddenConsonants, 8);  // L N G R P Z Z L
+  EXPECT_EQ(board.program->game.hiddenVowels, 5);
+  ScriptedRun guessed =
+      RunScript(std::string(start) + " <F3> \"A LONGER PUZZLE\" <Enter>", dir.path(), Phase::WinRound);
+  EXPECT_EQ(guessed.Phase(), "WinRound");
+  EXPECT_EQ(FileBytes(dir / "SPINWORD.DAT"), cut);
+}
+
 // A line of the top ten from the name's column to the score's end.
 std::string Entry(const std::string& name, const std::string& score) {
   return name + std::string(30 - name.size(), ' ') + score;

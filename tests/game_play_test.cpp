@@ -401,11 +401,43 @@ TEST(Board, TheBoardShowsPunctuationAndCountsEverythingElse) {
   auto t = PlayFrom(setup, Phase::AwaitCommand, "");
   const GameState& g = t->game();
   // Shown: the apostrophes, the hyphen, the full stops and the ampersand.
-  // Hidden: the capital vowels I O O A as vowels; T S 4 C L C K M, the
-  // lower-case o and k (a lower-case vowel too) and the "!" as consonants.
-  EXPECT_EQ(g.hiddenVowels, 4);
-  EXPECT_EQ(g.hiddenConsonants, 11);
+  // Hidden: I O O A and the small o as vowels; T S 4 C L C K M, the small k
+  // and the "!" as consonants.
+  EXPECT_EQ(g.hiddenVowels, 5);
+  EXPECT_EQ(g.hiddenConsonants, 10);
   EXPECT_EQ(Cells(Row(*t, kCategoryRow), 38, 5), "QUOTE");
+}
+
+// A puzzle file may hold small letters: each is hidden like its capital,
+// revealed by its capital's call and shown as stored, and a guess matches it.
+TEST(SmallLetters, ACapitalsCallRevealsThemAndTheGuessMatchesThem) {
+  TableSetup setup;
+  setup.puzzles = {{"PHRASE", "Big bad BUG"}};
+  setup.prepare = [](Program& p) {
+    LandNextSpinOn(p, WedgeWith(1, 300));
+    p.game.players[1].roundScore = 250;
+  };
+  auto t = PlayFrom(setup, Phase::AwaitCommand, "<F1> B <F2> A");
+  const GameState& g = t->game();
+  EXPECT_EQ(g.players[1].roundScore, 900);  // three Bs at $300, less the vowel
+  EXPECT_EQ(g.hiddenConsonants, 3);         // g d G
+  EXPECT_EQ(g.hiddenVowels, 2);             // i U
+  EXPECT_EQ(Cells(Row(*t, kBoardRow), TileColumn(1, 11), 21), "B # #   b a #   B # #");
+
+  const struct {
+    const char* typed;
+    const char* phase;
+  } guesses[] = {
+      {"\"BIG BAD BUG\"", "WinRound"},
+      {"\"big bad bug\"", "WinRound"},  // typed with Shift: capitals all the same
+      {"\"BIG BAD BUGS\"", "AwaitCommand"},
+  };
+  for (const auto& c : guesses) {
+    SCOPED_TRACE(c.typed);
+    auto guessed =
+        PlayFrom(setup, Phase::AwaitCommand, std::string("<F3> ") + c.typed + " <Enter> <wait 2>");
+    EXPECT_EQ(guessed->run.Phase(), c.phase);
+  }
 }
 
 TEST(Round, TheFirstPlayerOfEachRound) {

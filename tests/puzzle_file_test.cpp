@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "data/champions.h"
 #include "file_faults.h"
@@ -64,7 +69,7 @@ TEST(PuzzleFile, OpenCreatesAMissingFileEmpty) {
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 0u);
 }
 
-TEST(PuzzleFile, ReadsRecordsAsStoredAndZerosPastTheEnd) {
+TEST(PuzzleFile, ReadsRecordsAsStoredAndBlanksPastTheEnd) {
   TempDir dir;
   // A lower-case letter and a non-ASCII byte stay as they are.
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("Food", "CR\x8ApE SUZETTE") + "Z");
@@ -73,11 +78,11 @@ TEST(PuzzleFile, ReadsRecordsAsStoredAndZerosPastTheEnd) {
   PuzzleRecord first = file.ReadPuzzle(1);
   EXPECT_EQ(first.Category(), "Food                ");
   EXPECT_EQ(first.Puzzle(), std::string("CR\x8ApE SUZETTE") + std::string(27, ' '));
-  // Record 2 has one byte in the file; the rest reads as 0x00.
+  // Record 2 has one byte in the file; the rest reads as blanks.
   PuzzleRecord second = file.ReadPuzzle(2);
-  EXPECT_EQ(second.Category(), "Z" + std::string(19, '\0'));
-  EXPECT_EQ(second.Puzzle(), std::string(40, '\0'));
-  EXPECT_EQ(file.ReadPuzzle(3), PuzzleRecord{});
+  EXPECT_EQ(second.Category(), "Z" + std::string(19, ' '));
+  EXPECT_EQ(second.Puzzle(), std::string(40, ' '));
+  EXPECT_EQ(file.ReadPuzzle(3), PuzzleRecord::FromTexts("", ""));
   EXPECT_EQ(file.TakeReadError(), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 61u);
 }
@@ -336,6 +341,17 @@ TEST(PuzzleFileLock, ChangesMadeElsewhereAreNotWrittenOver) {
        "another program changed the length of SPINWORD.DAT under the editor"},
       {"shortened", [](const TempDir& d) { std::filesystem::resize_file(d / "SPINWORD.DAT", 120); },
        "another program changed the length of SPINWORD.DAT under the editor"},
+      // A backup of the same length copied back as cp does: the same file,
+      // the same length, other bytes. Past the clock's tick, so that the
+      // file's times can show it.
+      {"restored in place",
+       [](const TempDir& d) {
+         WriteBytes(d / "backup", NumberedRecords(3));
+         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+         std::filesystem::copy_file(d / "backup", d / "SPINWORD.DAT",
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       "another program wrote into SPINWORD.DAT under the editor"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -436,6 +452,96 @@ TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {
 
   std::filesystem::create_directory(fresh / "CHAMP.DAT");
   EXPECT_EQ(WriteDefaultChampions(fresh / "CHAMP.DAT"), "CHAMP.DAT is a folder, not a file");
+}
+
+// Writers of the top ten race with the time between each one's read and its
+// write stretched, so that without the lock the second would read the list
+// before the first has written it.
+class ChampionRace {
+ public:
+  ChampionRace() { ::setenv("SPINWORD_TEST_CHAMP_HOLD", "0.3", 1); }
+  ~ChampionRace() { ::unsetenv("SPINWORD_TEST_CHAMP_HOLD"); }
+  ChampionRace(const ChampionRace&) = delete;
+  ChampionRace& operator=(const ChampionRace&) = delete;
+
+  // Runs `first`, and `second` once the first holds the file.
+  static void Run(const std::function<void()>& first, const std::function<void()>& second) {
+    std::thread one(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread two(second);
+    one.join();
+    two.join();
+  }
+};
+
+std::vector<std::string> NamesIn(const std::string& bytes) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at + kChampionRecordSize <= bytes.size(); at += kChampionRecordSize) {
+    std::string name = bytes.substr(at, kChampionNameWidth);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(ChampionsLock, TwoGamesEndingTogetherBothEnterTheirWinners) {
+  TempDir dir;
+  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  ChampionRace race;
+  std::string errorOne, errorTwo;
+  ChampionRace::Run(
+      [&] {
+        EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", " 5000"), &errorOne);
+      },
+      [&] {
+        EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("BOB", " 7000"), &errorTwo);
+      });
+  EXPECT_EQ(errorOne, "");
+  EXPECT_EQ(errorTwo, "");
+  const std::vector<std::string> names = NamesIn(ReadBytes(dir / "CHAMP.DAT"));
+  ASSERT_EQ(names.size(), 11u);
+  EXPECT_EQ(names[0], "BOB");
+  EXPECT_EQ(names[1], "ANN");
+}
+
+// Whichever starts first, once the reset has said it is done no entry of the
+// old list comes back.
+TEST(ChampionsLock, AResetIsNeverUndoneByAGameEndingMeanwhile) {
+  for (bool resetFirst : {false, true}) {
+    SCOPED_TRACE(resetFirst ? "reset first" : "game end first");
+    TempDir dir;
+    const std::filesystem::path champ = dir / "CHAMP.DAT";
+    std::string old;
+    for (int n = 1; n <= 11; ++n)
+      old += std::string(FillText("OLD " + std::to_string(n), kChampionNameWidth)) + "  9000";
+    WriteBytes(champ, old);
+    ChampionRace race;
+    std::string resetError = "not run", gameError;
+    std::vector<std::string> afterReset;
+    auto reset = [&] {
+      resetError = WriteDefaultChampions(champ);
+      afterReset = NamesIn(ReadBytes(champ));
+    };
+    auto gameEnd = [&] {
+      EnterChampion(champ, ChampionRecord::FromTexts("ANN", " 5000"), &gameError);
+    };
+    if (resetFirst)
+      ChampionRace::Run(reset, gameEnd);
+    else
+      ChampionRace::Run(gameEnd, reset);
+    EXPECT_EQ(resetError, "");
+    EXPECT_EQ(gameError, "");
+    EXPECT_FALSE(Holds(afterReset, "OLD 1"));
+    const std::vector<std::string> names = NamesIn(ReadBytes(champ));
+    for (int n = 1; n <= 11; ++n) EXPECT_FALSE(Holds(names, "OLD " + std::to_string(n))) << n;
+    // After the reset the winner is in the fresh list; before it, gone with
+    // the old one.
+    EXPECT_EQ(Holds(names, "ANN"), resetFirst);
+  }
 }
 
 }  // namespace

@@ -165,12 +165,9 @@ TEST(PuzzleText, ImportReadsUtf8AsWrittenAndSkipsBlankAndCommentLines) {
             RecordBytes("animals", "Blue Whale") + RecordBytes("FOOD", "Cr\x88pe, SUZETTE") +
                 RecordBytes("#1", "") + std::string(20, '\x90') + std::string(40, 'P'));
   EXPECT_EQ(run.out, "Imported 4 puzzles into SPINWORD.DAT; it now holds 4.\n");
-  // What the file holds but the game handles oddly is named, not refused.
-  EXPECT_NE(run.err.find(": line 4: the puzzle holds small letters, which no call in the game "
-                         "reveals; imported as written\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find(": line 6: the puzzle holds small letters"), std::string::npos);
+  // What the file holds but the game handles oddly is named, not refused;
+  // small letters the game plays as their capitals.
+  EXPECT_EQ(run.err.find("small letters"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(": line 7: the puzzle is blank; imported as written\n"),
             std::string::npos);
 }

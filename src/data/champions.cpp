@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "data/puzzle_file.h"
@@ -32,6 +34,17 @@ ChampionList EnteredList(ChampionList list, const ChampionRecord& winner) {
   return list;
 }
 
+constexpr const char* kKeptReplacing = "other programs kept replacing CHAMP.DAT";
+
+// The time a writer holds the lock, from its read to its write, made longer
+// for the tests that race two writers: SPINWORD_TEST_CHAMP_HOLD seconds.
+void HoldForTests() {
+  const char* seconds = std::getenv("SPINWORD_TEST_CHAMP_HOLD");
+  if (!seconds) return;
+  const double s = std::strtod(seconds, nullptr);
+  if (s > 0 && s <= 10) std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
+
 }  // namespace
 
 ChampionRecord ChampionRecord::FromTexts(std::string_view name, std::string_view scoreText) {
@@ -52,24 +65,34 @@ ChampionList DefaultChampions() {
 }
 
 std::string WriteDefaultChampions(const std::filesystem::path& file) {
-  bool created = false;
-  int raw = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (raw < 0 && errno == ENOENT) {
-    // O_EXCL, so that the undo below removes only a file made here. It also
-    // refuses a symbolic link whose file does not exist; OpenFailureReason
-    // names that.
-    raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    created = raw >= 0;
+  for (int attempt = 1;; ++attempt) {
+    bool created = false;
+    int raw = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (raw < 0 && errno == ENOENT) {
+      // O_EXCL, so that the undo below removes only a file made here. It also
+      // refuses a symbolic link whose file does not exist; OpenFailureReason
+      // names that.
+      raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                   0666);
+      created = raw >= 0;
+    }
+    if (raw < 0) return OpenFailureReason(file, errno, true);
+    FileDescriptor fd(raw);
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return FailureReason(errno);
+    if (!S_ISREG(st.st_mode)) return NotAFileReason("CHAMP.DAT", st.st_mode);
+    // A game ending meanwhile enters its winner before the reset or after
+    // it, never into the list the reset has just replaced.
+    if (LockRecordFile(fd.get(), file, true) == RecordFileLock::Replaced) {
+      if (attempt < kLockAttempts) continue;
+      return kKeptReplacing;
+    }
+    HoldForTests();
+    const int error = WriteRecords(fd.get(), 0, ListBytes(DefaultChampions()));
+    if (error == 0) return {};
+    if (created) (void)::unlink(file.c_str());
+    return FailureReason(error);
   }
-  if (raw < 0) return OpenFailureReason(file, errno, true);
-  FileDescriptor fd(raw);
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0) return FailureReason(errno);
-  if (!S_ISREG(st.st_mode)) return NotAFileReason("CHAMP.DAT", st.st_mode);
-  const int error = WriteRecords(fd.get(), 0, ListBytes(DefaultChampions()));
-  if (error == 0) return {};
-  if (created) (void)::unlink(file.c_str());
-  return FailureReason(error);
 }
 
 std::string ClearChampions(Console& con, const std::filesystem::path& file) {
@@ -105,40 +128,51 @@ void SortChampions(ChampionList& list) {
 
 ChampionList EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner,
                            std::string* error) {
-  error->clear();
   ChampionList list;
-  list.fill(ChampionRecord::FromTexts("", ""));
-  int raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  bool writable = raw >= 0;
-  if (raw < 0) {
-    *error = OpenFailureReason(file, errno, true);
-    raw = ::open(file.c_str(),
-                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);  // what can be read is shown
-  }
-  FileDescriptor fd(raw);
-  struct stat st {};
-  if (fd.get() >= 0 && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
-    if (error->empty()) *error = NotAFileReason("CHAMP.DAT", st.st_mode);
-    return EnteredList(list, winner);
-  }
-  if (fd.get() >= 0) {
-    // Records the file lacks read as blanks, below every score.
-    std::span<char> topTen(reinterpret_cast<char*>(list.data()),
-                           (kChampionRecords - 1) * kChampionRecordSize);
-    if (int e = ReadRecords(fd.get(), 0, topTen, ' '); e != 0) {
-      if (error->empty()) *error = FailureReason(e);
-      writable = false;
+  for (int attempt = 1;; ++attempt) {
+    error->clear();
+    list.fill(ChampionRecord::FromTexts("", ""));
+    int raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    bool writable = raw >= 0;
+    if (raw < 0) {
+      *error = OpenFailureReason(file, errno, true);
+      raw = ::open(file.c_str(),
+                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);  // what can be read is shown
     }
+    FileDescriptor fd(raw);
+    struct stat st {};
+    if (fd.get() >= 0 && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+      if (error->empty()) *error = NotAFileReason("CHAMP.DAT", st.st_mode);
+      return EnteredList(list, winner);
+    }
+    if (fd.get() >= 0) {
+      // Held from the read to the write, so that two games ending together
+      // both enter their winners, and a reset is not undone by a list read
+      // before it.
+      if (LockRecordFile(fd.get(), file, true) == RecordFileLock::Replaced) {
+        if (attempt < kLockAttempts) continue;
+        if (error->empty()) *error = kKeptReplacing;
+        return EnteredList(list, winner);
+      }
+      // Records the file lacks read as blanks, below every score.
+      std::span<char> topTen(reinterpret_cast<char*>(list.data()),
+                             (kChampionRecords - 1) * kChampionRecordSize);
+      if (int e = ReadRecords(fd.get(), 0, topTen, ' '); e != 0) {
+        if (error->empty()) *error = FailureReason(e);
+        writable = false;
+      }
+      HoldForTests();
+    }
+    list = EnteredList(list, winner);
+    if (writable) {
+      // The top ten and the winner in record 11, in one write: a file that was
+      // short gets blanks for the records it lacked.
+      ChampionList records = list;
+      records.back() = winner;
+      if (int e = WriteRecords(fd.get(), 0, ListBytes(records)); e != 0) *error = FailureReason(e);
+    }
+    return list;
   }
-  list = EnteredList(list, winner);
-  if (writable) {
-    // The top ten and the winner in record 11, in one write: a file that was
-    // short gets blanks for the records it lacked.
-    ChampionList records = list;
-    records.back() = winner;
-    if (int e = WriteRecords(fd.get(), 0, ListBytes(records)); e != 0) *error = FailureReason(e);
-  }
-  return list;
 }
 
 }  // namespace spin

@@ -46,7 +46,9 @@ void SortChampions(ChampionList& list);
 // (a record the file lacks reads as blanks, below every score), the winner
 // joins them as the eleventh, the eleven are sorted unless the winner's
 // score is 0, and records 1 to 10 with the winner as record 11 are written
-// back in one write, synced, undone if it fails. Returns the list as it now
+// back in one write, synced, undone if it fails. From the read to the write
+// it holds the writers' lock of the file (LockRecordFile), waiting for it if
+// another game or a reset has it. Returns the list as it now
 // stands (its eleventh entry the one that dropped out); `error` gets "" or,
 // when the file could not be read or written, why. The list is right either
 // way: an unwritable file only means it is not kept.
@@ -54,7 +56,8 @@ ChampionList EnterChampion(const std::filesystem::path& file, const ChampionReco
                            std::string* error);
 
 // Writes the default entries as records 1 to 11 of `file` (created if
-// missing; records beyond 11 are left alone) and syncs them to the disk. A
+// missing; records beyond 11 are left alone) and syncs them to the disk,
+// under the writers' lock, as EnterChampion writes. A
 // failure puts the file back as it was and returns the reason in plain
 // words; success returns "".
 std::string WriteDefaultChampions(const std::filesystem::path& file);

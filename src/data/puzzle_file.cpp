@@ -1,7 +1,6 @@
 #include "data/puzzle_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +20,6 @@ namespace {
 
 // Blocks of records read at once by the duplicate search.
 constexpr int32_t kRecordsPerBlock = 1024;
-// Opens of a locked file that find it replaced meanwhile, before giving up.
-constexpr int kOpenAttempts = 8;
 
 int64_t FileLength(int fd, int& error) {
   struct stat st {};
@@ -32,6 +29,10 @@ int64_t FileLength(int fd, int& error) {
   }
   error = 0;
   return st.st_size;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 std::string Sentence(const std::string& reason) {
@@ -206,12 +207,20 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
       }
     }
 
-    if (locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      ::close(fd);
-      return "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+    if (locked) {
+      const RecordFileLock lock = LockRecordFile(fd, target, false);
+      if (lock == RecordFileLock::InUse) {
+        ::close(fd);
+        return "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+      }
+      // A file renamed over this one before the lock was taken is the file
+      // now: the open starts again with it.
+      if (lock == RecordFileLock::Replaced) {
+        ::close(fd);
+        if (attempt < kLockAttempts) continue;
+        return Sentence("other programs kept replacing it");
+      }
     }
-    // Any other failure of the lock means a file system without locks: the
-    // file is used all the same.
     struct stat st {};
     if (fstat(fd, &st) != 0) {
       const int e = errno;
@@ -221,16 +230,6 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
     if (!S_ISREG(st.st_mode)) {
       ::close(fd);
       return Sentence(NotAFileReason("SPINWORD.DAT", st.st_mode));
-    }
-    if (locked) {
-      // A file renamed over this one before the lock was taken is the file
-      // now: the open starts again with it.
-      struct stat now {};
-      if (::stat(target.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        ::close(fd);
-        if (attempt < kOpenAttempts) continue;
-        return Sentence("other programs kept replacing it");
-      }
     }
     const int64_t records = CountForLength(static_cast<uint64_t>(st.st_size));
     if (records > kMaxPuzzles) {
@@ -248,7 +247,7 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
     mode_ = st.st_mode;
     owner_ = st.st_uid;
     group_ = st.st_gid;
-    length_ = st.st_size;
+    NoteFile(st);
     return importing_ ? LockFolder() : std::string();
   }
 }
@@ -297,15 +296,24 @@ std::string PuzzleFile::CheckUnchanged() {
     change = "another program replaced SPINWORD.DAT under the editor";
   } else if (opened.st_size != length_) {
     change = "another program changed the length of SPINWORD.DAT under the editor";
+  } else if (!SameTime(opened.st_mtim, modified_) || !SameTime(opened.st_ctim, changed_)) {
+    // A copy of the same length written into it (cp of a backup) keeps the
+    // file and its length; only its times tell.
+    change = "another program wrote into SPINWORD.DAT under the editor";
   }
   changedElsewhere_ = !change.empty();
   return change;
 }
 
-void PuzzleFile::NoteLength() {
-  int error = 0;
-  const int64_t length = FileLength(fd_, error);
-  if (length >= 0) length_ = length;
+void PuzzleFile::NoteFile(const struct stat& st) {
+  length_ = st.st_size;
+  modified_ = st.st_mtim;
+  changed_ = st.st_ctim;
+}
+
+void PuzzleFile::NoteChange() {
+  struct stat st {};
+  if (fstat(fd_, &st) == 0) NoteFile(st);
 }
 
 int16_t PuzzleFile::CountPuzzles() {
@@ -323,11 +331,12 @@ int16_t PuzzleFile::CountPuzzles() {
 
 std::string PuzzleFile::ReadAt(int64_t offset, std::span<char> bytes) {
   if (fd_ < 0) {
-    std::fill(bytes.begin(), bytes.end(), '\0');
+    std::fill(bytes.begin(), bytes.end(), ' ');
     return FailureReason(EBADF);
   }
-  // The end of the file reads as zero bytes.
-  const int error = ReadRecords(fd_, offset, bytes, '\0');
+  // A last record cut short reads as if filled out with blanks, as a field
+  // is: zero bytes would be tiles that no key reveals or types.
+  const int error = ReadRecords(fd_, offset, bytes, ' ');
   return error == 0 ? std::string() : FailureReason(error);
 }
 
@@ -348,7 +357,7 @@ std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
   if (readOnly_) return "the puzzle file is read-only";
   if (std::string e = CheckUnchanged(); !e.empty()) return e;
   const int failure = WriteRecords(fd_, offset, bytes);
-  NoteLength();
+  NoteChange();
   return failure == 0 ? std::string() : FailureReason(failure);
 }
 
@@ -371,7 +380,7 @@ std::string PuzzleFile::TruncatePuzzleFile(int32_t k) {
     break;
   }
   if (failure == 0 && ::fsync(fd_) != 0) failure = errno;
-  NoteLength();
+  NoteChange();
   return failure == 0 ? std::string() : FailureReason(failure);
 }
 

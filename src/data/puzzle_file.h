@@ -3,6 +3,7 @@
 // category and a 40-byte puzzle, each left-justified and filled with blanks.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -54,9 +55,9 @@ enum class PuzzleFileUse {
   Play,
   // The editor: as Play, under an exclusive lock held until Close, so that
   // no import or second editor writes at the same time. Before each change
-  // the file is checked for a replacement or a change of length made by a
-  // program that ignores the lock; such a change is reported, not written
-  // over.
+  // the file is checked for a replacement, a change of length or a write
+  // (its modification or change time moved) made by a program that ignores
+  // the lock; such a change is reported, not written over.
   Edit,
   // The export: reading only; a missing file is not created.
   Export,
@@ -97,15 +98,16 @@ class PuzzleFile {
   bool IsOpen() const { return fd_ >= 0; }
   bool IsReadOnly() const { return readOnly_; }
   // After a failed change: whether it failed because another program had
-  // replaced the file or changed its length.
+  // replaced the file, changed its length or written into it.
   bool ChangedElsewhere() const { return changedElsewhere_; }
 
   // CountPuzzles: the record count from the file's length now.
   int16_t CountPuzzles();
 
   // ReadPuzzle: record n (n >= 1) exactly as stored. Bytes beyond the end of
-  // the file read as 0x00; that is no failure. A failure of the disk also
-  // gives zeros and is kept for TakeReadError.
+  // the file (a last record cut short) read as blanks; that is no failure,
+  // and the file stays as it is. A failure of the disk also gives blanks and
+  // is kept for TakeReadError.
   PuzzleRecord ReadPuzzle(int32_t n);
   // The reason the last failed read failed, or ""; clears it.
   std::string TakeReadError();
@@ -141,10 +143,12 @@ class PuzzleFile {
   std::string WriteAt(int64_t offset, std::span<const char> bytes);
   std::string ReadAt(int64_t offset, std::span<char> bytes);
   // For an edited file: "" while the file at the path is still the one
-  // opened, with the length this program gave it.
+  // opened, with the length and the times of the last change made here.
   std::string CheckUnchanged();
-  // Notes the length the file has after a change made here.
-  void NoteLength();
+  // Notes the length and times the file has: when opened, after a change
+  // made here.
+  void NoteFile(const struct stat& st);
+  void NoteChange();
   // For Import: takes the lock on the file's folder, which every import
   // holds, with or without a file, so that the new files left there by
   // killed imports can be removed. "" or why the import cannot go on.
@@ -163,6 +167,7 @@ class PuzzleFile {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   int64_t length_ = 0;  // the length after the last change made here
+  timespec modified_{}, changed_{};  // its modification and change times then
   std::string readError_;
 };
 

@@ -163,9 +163,6 @@ LineRecord ReadLine(std::string_view line) {
     result.problem = "the puzzle has " + std::to_string(puzzle.size()) + " characters; at most 40";
   } else {
     result.record = PuzzleRecord::FromTexts(category, puzzle);
-    if (puzzle.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos)
-      result.warnings.push_back(
-          "the puzzle holds small letters, which no call in the game reveals; imported as written");
     if (puzzle.empty()) result.warnings.push_back("the puzzle is blank; imported as written");
   }
   return result;

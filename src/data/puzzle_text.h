@@ -45,8 +45,8 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
 // on `err` with their numbers and reasons, the first 20 of them, then a count
 // of the rest (kToolRefused). The reading stops, and nothing is written,
 // where the file would come to hold more than 32767 puzzles. Lines the file
-// can hold but the game handles oddly (small letters, which no call reveals;
-// a blank puzzle) are imported as written, with a warning on `err`. Records
+// can hold but the game handles oddly (a blank puzzle) are imported as
+// written, with a warning on `err`. Records
 // are kept byte for byte, repeats within the text included; a record whose
 // puzzle is already in the file is skipped and reported on `out`. The new
 // file replaces the old one whole, so an import that fails or is killed

@@ -1,5 +1,6 @@
 #include "data/record_file.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,24 @@ int WriteRecords(int fd, int64_t offset, std::span<const char> bytes) {
     (void)::fsync(fd);
   }
   return failure;
+}
+
+RecordFileLock LockRecordFile(int fd, const std::filesystem::path& path, bool wait) {
+  while (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return RecordFileLock::InUse;
+    break;  // any other failure means a file system without locks
+  }
+  // A file renamed over this one, or removed, before the lock was taken is
+  // not the file at the path any more: changes to it would be lost.
+  struct stat opened {};
+  struct stat now {};
+  if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &now) != 0 ||
+      now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+    (void)::flock(fd, LOCK_UN);
+    return RecordFileLock::Replaced;
+  }
+  return RecordFileLock::Held;
 }
 
 FileDescriptor::~FileDescriptor() {

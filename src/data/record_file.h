@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 
 namespace spin {
@@ -17,6 +18,29 @@ int ReadRecords(int fd, int64_t offset, std::span<char> bytes, char fill);
 // and synced, so that it holds its records as they were. Returns 0 or the
 // error of the failure.
 int WriteRecords(int fd, int64_t offset, std::span<const char> bytes);
+
+// How taking the writers' lock of a data file went.
+enum class RecordFileLock {
+  // Held; or the file system keeps no locks, and the file is used all the
+  // same.
+  Held,
+  // Another program holds it (only when not waiting for it).
+  InUse,
+  // The path no longer leads to the open file: it was replaced or removed
+  // before the lock was taken. The caller opens the path again.
+  Replaced,
+};
+
+// The lock that every program writing a data file holds from its read to its
+// last write: an exclusive advisory lock (flock) on the open file `fd`,
+// opened from `path`. With `wait`, waits until the holder lets go (holders
+// keep it only while they read and write, never while a screen waits for a
+// key); without, a lock held elsewhere is InUse and `fd` stays unlocked.
+RecordFileLock LockRecordFile(int fd, const std::filesystem::path& path, bool wait);
+
+// How often an open that finds its file replaced under it is tried again
+// before giving up.
+inline constexpr int kLockAttempts = 8;
 
 // A file descriptor closed on every way out.
 class FileDescriptor {

@@ -246,7 +246,7 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir) {
 
 }  // namespace
 
-int Main(int argc, char** argv, WindowStart startWindow) {
+int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   auto parsed = Parse(argc, argv);
   if (auto* e = std::get_if<UsageError>(&parsed)) {
     std::cerr << "spinword: " << e->message << "\n" << kUsage;
@@ -292,7 +292,15 @@ int Main(int argc, char** argv, WindowStart startWindow) {
     std::cerr << "spinword: --dir: " << *problem << "\n";
     return 2;
   }
-  if (o.exportPuzzles) return ExportPuzzles(dir, std::cout, std::cerr);
+  if (o.exportPuzzles) {
+    // Its output would be lost, and a script that checks the status would
+    // think it had a copy.
+    if (closed.output) {
+      std::cerr << "spinword: --export-puzzles: standard output is closed; nothing was exported\n";
+      return kToolFileFailure;
+    }
+    return ExportPuzzles(dir, std::cout, std::cerr);
+  }
   if (o.importFile) {
     // The file is read by the import; a folder or a FIFO is refused here first.
     if (std::string error = ReadInput(*o.importFile, false, 0, nullptr); !error.empty()) {

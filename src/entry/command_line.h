@@ -6,6 +6,12 @@
 
 namespace spin {
 
+// The standard streams that were closed when the program was started; each
+// has been opened on /dev/null in its place.
+struct ClosedAtStart {
+  bool input = false, output = false, errors = false;
+};
+
 // Plays in the window in `dir`; `argv` is the program's command line, as a
 // program that hands the window on to another needs it. Returns the exit
 // status.
@@ -14,6 +20,6 @@ using WindowStart = int (*)(char** argv, const std::filesystem::path& dir,
 
 // The program's command line: a window by default (through `startWindow`), a
 // scripted headless run, the puzzle-file tools. Returns the exit status.
-int Main(int argc, char** argv, WindowStart startWindow);
+int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed = {});
 
 }  // namespace spin

@@ -29,12 +29,14 @@ namespace {
 // Descriptors 0, 1 and 2 are open before anything else is: a program started
 // with one of them closed gets it back from its next open, and text meant for
 // the terminal would then be written into SPINWORD.DAT. A closed one is
-// opened on /dev/null.
-bool OpenStandardDescriptors() {
+// opened on /dev/null, and noted: an export into a closed output fails.
+bool OpenStandardDescriptors(spin::ClosedAtStart& closed) {
+  bool* const noted[] = {&closed.input, &closed.output, &closed.errors};
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int null = ::open("/dev/null", O_RDWR);
     if (null != fd) return false;  // the lowest free descriptor is this one
+    *noted[fd] = true;
   }
   return true;
 }
@@ -74,11 +76,12 @@ int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOpt
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OpenStandardDescriptors()) return 2;
+  spin::ClosedAtStart closed;
+  if (!OpenStandardDescriptors(closed)) return 2;
   // What the program cannot go on from (the memory used up, say) ends it
   // with a plain message rather than an abort.
   try {
-    return spin::Main(argc, argv, StartWindow);
+    return spin::Main(argc, argv, StartWindow, closed);
   } catch (const std::bad_alloc&) {
     std::fputs("spinword: out of memory; stopped\n", stderr);
   } catch (const std::exception& e) {

@@ -73,8 +73,14 @@ struct Program {
   // exit status.
   Phase EndWithMessage(std::string message, int status, std::string help = {});
 
-  std::filesystem::path PuzzlePath() const { return dir / "SPINWORD.DAT"; }
-  std::filesystem::path ChampionsPath() const { return dir / "CHAMP.DAT"; }
+  std::filesystem::path PuzzlePath() const { return PuzzlePathIn(dir); }
+  std::filesystem::path ChampionsPath() const { return ChampionsPathIn(dir); }
+  static std::filesystem::path PuzzlePathIn(const std::filesystem::path& dataDir) {
+    return dataDir / "SPINWORD.DAT";
+  }
+  static std::filesystem::path ChampionsPathIn(const std::filesystem::path& dataDir) {
+    return dataDir / "CHAMP.DAT";
+  }
 
  private:
   std::array<KeyHandler, kTrapCount + 1> handlers_;

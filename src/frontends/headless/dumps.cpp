@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -40,21 +41,69 @@ int MakeTemporary(const std::filesystem::path& file, std::filesystem::path* made
   return fd;
 }
 
-}  // namespace
-
-std::string CannotWriteIn(const std::filesystem::path& folder) {
+// Why the temporary file of `file` cannot be made beside it, or "": made
+// and removed at once.
+std::string CannotMakeTemporary(const std::filesystem::path& file) {
   std::filesystem::path probe;
-  const int fd = MakeTemporary(folder / "spinword", &probe);
+  const int fd = MakeTemporary(file, &probe);
   if (fd < 0) {
     const int err = errno;
+    const std::filesystem::path folder = FolderOf(file);
     std::error_code ec;
     // A folder of the kernel's own (/proc, /sys) says a new file does not exist.
     if (err == ENOENT && std::filesystem::is_directory(folder, ec))
       return "cannot write in " + Shown(folder) + ": it takes no new files";
+    // The temporary name is longer than the file's own.
+    if (err == ENAMETOOLONG) return "cannot write " + Shown(file) + ": " + FileFailure(err);
     return "cannot write in " + Shown(folder) + ": " + FileFailure(err);
   }
   ::close(fd);
   ::unlink(probe.c_str());
+  return {};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameNameAsideFromCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+std::string CannotWriteIn(const std::filesystem::path& folder) {
+  return CannotMakeTemporary(folder / "spinword");
+}
+
+std::string TakesPlaceOfDataFile(const std::filesystem::path& file,
+                                 std::span<const std::filesystem::path> dataFiles) {
+  // A dump through a link lands where the link leads, existing or not.
+  std::filesystem::path target = file;
+  std::error_code ec;
+  for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, ec); ++hop) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : FolderOf(target) / next;
+  }
+  struct stat at {};
+  struct stat folder {};
+  const bool exists = ::stat(target.c_str(), &at) == 0;
+  const bool folderExists = ::stat(FolderOf(target).c_str(), &folder) == 0;
+  for (const std::filesystem::path& data : dataFiles) {
+    struct stat d {};
+    struct stat dataFolder {};
+    const bool same =
+        (exists && ::stat(data.c_str(), &d) == 0 && SameFile(at, d)) ||
+        (folderExists && ::stat(FolderOf(data).c_str(), &dataFolder) == 0 &&
+         SameFile(folder, dataFolder) &&
+         SameNameAsideFromCase(target.filename().string(), data.filename().string()));
+    if (same)
+      return "cannot write " + Shown(file) + ": it would take the place of " +
+             data.filename().string() + " in the data folder";
+  }
   return {};
 }
 
@@ -63,9 +112,12 @@ std::string CannotWriteDump(const std::filesystem::path& file) {
   if (std::filesystem::is_directory(file, ec))
     return "cannot write " + Shown(file) + ": it is a folder";
   const auto type = std::filesystem::symlink_status(file, ec).type();
+  // Not even looked at: a name or path too long, a loop of links above it.
+  if (type == std::filesystem::file_type::none)
+    return "cannot write " + Shown(file) + ": " + FileFailure(ec.value());
   if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
     return {};  // written directly: a terminal, a pipe, a link
-  std::string cannot = CannotWriteIn(FolderOf(file));
+  std::string cannot = CannotMakeTemporary(file);
   // A file that may be written, in a folder that takes no new one, is written directly.
   if (!cannot.empty() && type == std::filesystem::file_type::regular &&
       ::access(file.c_str(), W_OK) == 0)

@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <memory>
+#include <set>
 #include <variant>
 
 #include "frontends/headless/dumps.h"
@@ -23,10 +24,25 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   }
   KeyScript& script = std::get<KeyScript>(parsed);
   const std::filesystem::path& outDir = o.out;
-  // Every file the run will write is checked before it starts.
-  if (const auto& snap = script.firstSnap) {
-    if (std::string cannot = CannotWriteIn(outDir); !cannot.empty()) {
-      std::cerr << "spinword: key script line " << snap->line << ", token <snap " << snap->snapName
+  // Every file the run will write is checked before it starts. No dump may
+  // take the place of a data file: it would go round the editor's lock.
+  const std::filesystem::path dataFiles[] = {Program::PuzzlePathIn(dir),
+                                             Program::ChampionsPathIn(dir)};
+  bool outChecked = false;
+  std::set<std::string> snapNames;
+  KeyScriptReader reader(script.text);
+  ScriptItem item;
+  ScriptError unused;
+  while (reader.Next(item, unused) == KeyScriptReader::Item) {
+    if (item.kind != ScriptItem::Snap || !snapNames.insert(item.snapName).second) continue;
+    std::string cannot = outChecked ? std::string() : CannotWriteIn(outDir);
+    outChecked = true;
+    for (const char* extension : {".txt", ".png", ".json"}) {
+      if (cannot.empty())
+        cannot = TakesPlaceOfDataFile(outDir / (item.snapName + extension), dataFiles);
+    }
+    if (!cannot.empty()) {
+      std::cerr << "spinword: key script line " << item.line << ", token <snap " << item.snapName
                 << ">: " << cannot << "\n";
       return 2;
     }
@@ -38,7 +54,9 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
       {"--state", o.state}};
   for (const auto& [option, file] : dumps) {
     if (!file) continue;
-    if (std::string cannot = CannotWriteDump(*file); !cannot.empty()) {
+    std::string cannot = TakesPlaceOfDataFile(*file, dataFiles);
+    if (cannot.empty()) cannot = CannotWriteDump(*file);
+    if (!cannot.empty()) {
       std::cerr << "spinword: " << option << ": " << cannot << "\n";
       return 2;
     }

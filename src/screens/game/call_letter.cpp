@@ -1,8 +1,10 @@
 #include "screens/game/call_letter.h"
 
-#include "program/program.h"
+#include <algorithm>
+
 #include "screens/game/board.h"
 #include "screens/game/rules.h"
+#include "program/program.h"
 
 namespace spin {
 
@@ -33,18 +35,21 @@ std::optional<Phase> CallLetter(Program& p, char key) {
   con.Color(14);
   ClearMessageBox(p, MessageBox::Left);
   g.usedLetters += k;
-  if (g.puzzleText.find(k) == std::string::npos) return Phase::LoseTurn;
+  if (std::none_of(g.puzzleText.begin(), g.puzzleText.end(),
+                   [k](char c) { return CallReveals(k, c); }))
+    return Phase::LoseTurn;
 
   const int length = static_cast<int>(g.puzzleText.size());
   Player& player = g.Current();
   for (int position = 1; position <= length; ++position) {
-    if (g.puzzleText[position - 1] != k) continue;
+    const char shown = g.puzzleText[position - 1];  // as stored, a small letter too
+    if (!CallReveals(k, shown)) continue;
     if (g.callMode != -1) {
       player.roundScore += static_cast<float>(g.landedValue);  // per occurrence
       --g.hiddenConsonants;
     }
     if (g.callMode != 0) --g.hiddenVowels;
-    con.PrintAt(kBoardRow, TileColumn(position, length), std::string(1, k));
+    con.PrintAt(kBoardRow, TileColumn(position, length), std::string(1, shown));
     con.NewLine();
     if (g.SoundOn()) p.sound.Play(g.dingTune);
   }

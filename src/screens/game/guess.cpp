@@ -1,10 +1,10 @@
 // F3, guess the puzzle: a line typed with no time limit, right only when it
-// equals the puzzle as stored.
-#include "program/program.h"
-#include "program/steps.h"
+// equals the puzzle as stored, a small letter in it matched by its capital.
 #include "screens/game/board.h"
 #include "screens/game/command_keys.h"
 #include "screens/game/rules.h"
+#include "program/program.h"
+#include "program/steps.h"
 
 namespace spin {
 
@@ -39,7 +39,7 @@ Phase StepGuessCommand(Program& p) {
     const Screen& s = con.screen();
     con.Locate(s.cursorRow, s.cursorCol - 1);
   }
-  return guess == p.game.puzzleText ? Phase::WinRound : Phase::WrongGuess;
+  return GuessSolves(guess, p.game.puzzleText) ? Phase::WinRound : Phase::WrongGuess;
 }
 
 Phase StepWrongGuess(Program& p) {

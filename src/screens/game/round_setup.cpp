@@ -74,7 +74,7 @@ void DrawBoard(Program& p) {
       con.Print("  ");  // the gap between words
     } else {
       con.Print(std::string{kHiddenTile, ' '});
-      ++(IsVowel(c) ? g.hiddenVowels : g.hiddenConsonants);
+      ++(IsVowel(CapitalOf(c)) ? g.hiddenVowels : g.hiddenConsonants);
     }
   }
 }

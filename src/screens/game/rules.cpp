@@ -1,5 +1,6 @@
 #include "screens/game/rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,6 +23,13 @@ int ChooseWinner(std::span<const float> totals) {
 }
 
 char CapitalOf(char key) { return key >= 'a' && key <= 'z' ? static_cast<char>(key - 32) : key; }
+
+bool CallReveals(char letter, char c) { return CapitalOf(c) == letter; }
+
+bool GuessSolves(std::string_view guess, std::string_view puzzle) {
+  return std::equal(guess.begin(), guess.end(), puzzle.begin(), puzzle.end(),
+                    [](char typed, char c) { return typed == CapitalOf(c); });
+}
 
 LetterVerdict CheckLetter(char key, int landedValue, int callMode, std::string_view usedLetters) {
   const char k = CapitalOf(key);

@@ -38,6 +38,13 @@ enum class LetterVerdict {
 LetterVerdict CheckLetter(char key, int landedValue, int callMode, std::string_view usedLetters);
 // A typed a-z as its capital; every other key as it is.
 char CapitalOf(char key);
+// Whether the call of `letter`, a capital, reveals the puzzle's character
+// `c`: the letter itself, or its small form (a puzzle may hold small letters;
+// they show as stored).
+bool CallReveals(char letter, char c);
+// Whether a guess, typed in capitals, is the puzzle: character by character,
+// a small letter of the puzzle matched by its capital.
+bool GuessSolves(std::string_view guess, std::string_view puzzle);
 
 // Seconds since `start` on the time-of-day clock, which starts again from 0
 // at midnight.
