@@ -258,14 +258,13 @@ std::string PuzzleFile::LockFolder() {
   // A folder that cannot be opened or locked: the import goes on, and
   // leaves the new files of killed imports alone.
   if (fd < 0) return {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int e = errno;
-    ::close(fd);
-    if (e != EWOULDBLOCK) return {};
+  const RecordFileLock lock = LockRecordFile(fd, folder, false);
+  if (lock != RecordFileLock::Held) ::close(fd);
+  if (lock == RecordFileLock::InUse) {
     Close();
     return "SPINWORD.DAT is in use: another SPINWORD is importing into its folder.";
   }
-  folderLock_ = fd;
+  if (lock == RecordFileLock::Held) folderLock_ = fd;
   return {};
 }
 
