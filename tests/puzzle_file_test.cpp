@@ -2,6 +2,7 @@
 // deleting, and what happens when the file system refuses.
 #include "data/puzzle_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "data/champions.h"
+#include "data/file_descriptor.h"
+#include "data/file_error.h"
 #include "file_faults.h"
 #include "scripted_run.h"
 
@@ -285,10 +288,50 @@ TEST(PuzzleFileFaults, AFileThatCannotBeReachedIsToldFromAMissingOne) {
             "SPINWORD.DAT cannot be reached: a folder on its path may not be entered.");
 }
 
-TEST(PuzzleFileFaults, ReasonsAreInPlainWords) {
-  EXPECT_EQ(FailureReason(ENOSPC), "the disk is full");
-  EXPECT_EQ(FailureReason(EROFS), "the disk is read-only");
-  EXPECT_EQ(FailureReason(EACCES), "permission to write there was refused");
+// The same error says something else for each thing done, and names the
+// file it was done to only where the failure is what the file is.
+TEST(PuzzleFileFaults, ReasonsAreInPlainWordsForWhatWasDone) {
+  const struct {
+    FileError failure;
+    const char* words;
+  } cases[] = {
+      {{FileAction::Write, "", ENOSPC}, "the disk is full"},
+      {{FileAction::Write, "", EROFS}, "the disk is read-only"},
+      {{FileAction::Write, "", EACCES}, "permission to write there was refused"},
+      {{FileAction::Read, "", EACCES}, "permission to read it was refused"},
+      {{FileAction::Create, "", EACCES}, "the folder may not be written to"},
+      {{FileAction::Reach, "", EACCES}, "a folder on its path may not be entered"},
+      {{FileAction::Run, "", EACCES}, "permission to run it was refused"},
+      {{FileAction::Read, "", ENOENT}, "there is no such file"},
+      {{FileAction::Run, "", ENOENT}, "there is no such file"},
+      {{FileAction::Write, "", ENOENT}, "the folder does not exist"},
+      {{FileAction::Write, "CHAMP.DAT", EISDIR}, "CHAMP.DAT is a folder, not a file"},
+      {{FileAction::Read, "", EISDIR}, "it is a folder"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FileErrorText(c.failure), c.words) << c.failure.error << " " << c.failure.file;
+}
+
+// Each descriptor is closed once, by whoever holds it last.
+TEST(FileDescriptorTest, ClosesOnceByItsLastOwner) {
+  TempDir dir;
+  WriteBytes(dir / "SPINWORD.DAT", "");
+  const auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+  int raw = -1;
+  {
+    FileDescriptor first = FileDescriptor::Open(dir / "SPINWORD.DAT", O_RDONLY);
+    ASSERT_TRUE(first);
+    raw = first.get();
+    FileDescriptor second = std::move(first);
+    EXPECT_FALSE(first);
+    first.Reset();  // an empty one closes nothing
+    EXPECT_TRUE(isOpen(raw));
+    second = FileDescriptor::Open(dir / "missing" / "SPINWORD.DAT", O_RDONLY);
+    EXPECT_EQ(errno, ENOENT);  // the failed open's error, not the close's
+    EXPECT_FALSE(isOpen(raw));
+  }
+  EXPECT_FALSE(FileDescriptor::Open(dir / "missing", O_RDONLY));
+  EXPECT_EQ(FileDescriptor().Close(), 0);
 }
 
 // --- One writer at a time ---

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/file_descriptor.h"
+#include "data/file_error.h"
 #include "data/puzzle_file.h"
 #include "data/record_file.h"
 #include "machine/console.h"
@@ -35,6 +37,14 @@ ChampionList EnteredList(ChampionList list, const ChampionRecord& winner) {
 }
 
 constexpr const char* kKeptReplacing = "other programs kept replacing CHAMP.DAT";
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// The champions file's failures in words: a read and a write of it.
+std::string ReadReason(int error) { return FileErrorText({FileAction::Read, "CHAMP.DAT", error}); }
+std::string WriteReason(int error) {
+  return FileErrorText({FileAction::Write, "CHAMP.DAT", error});
+}
 
 // The time a writer holds the lock, from its read to its write, made longer
 // for the tests that race two writers: SPINWORD_TEST_CHAMP_HOLD seconds.
@@ -67,19 +77,17 @@ ChampionList DefaultChampions() {
 std::string WriteDefaultChampions(const std::filesystem::path& file) {
   for (int attempt = 1;; ++attempt) {
     bool created = false;
-    int raw = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (raw < 0 && errno == ENOENT) {
+    FileDescriptor fd = FileDescriptor::Open(file, O_RDWR | kOpenFlags);
+    if (!fd && errno == ENOENT) {
       // O_EXCL, so that the undo below removes only a file made here. It also
       // refuses a symbolic link whose file does not exist; OpenFailureReason
       // names that.
-      raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                   0666);
-      created = raw >= 0;
+      fd = FileDescriptor::Open(file, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      created = fd.IsOpen();
     }
-    if (raw < 0) return OpenFailureReason(file, errno, true);
-    FileDescriptor fd(raw);
+    if (!fd) return OpenFailureReason(file, errno, FileAction::Write);
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0) return FailureReason(errno);
+    if (fstat(fd.get(), &st) != 0) return ReadReason(errno);
     if (!S_ISREG(st.st_mode)) return NotAFileReason("CHAMP.DAT", st.st_mode);
     // A game ending meanwhile enters its winner before the reset or after
     // it, never into the list the reset has just replaced.
@@ -91,7 +99,7 @@ std::string WriteDefaultChampions(const std::filesystem::path& file) {
     const int error = WriteRecords(fd.get(), 0, ListBytes(DefaultChampions()));
     if (error == 0) return {};
     if (created) (void)::unlink(file.c_str());
-    return FailureReason(error);
+    return WriteReason(error);
   }
 }
 
@@ -132,20 +140,18 @@ ChampionList EnterChampion(const std::filesystem::path& file, const ChampionReco
   for (int attempt = 1;; ++attempt) {
     error->clear();
     list.fill(ChampionRecord::FromTexts("", ""));
-    int raw = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    bool writable = raw >= 0;
-    if (raw < 0) {
-      *error = OpenFailureReason(file, errno, true);
-      raw = ::open(file.c_str(),
-                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);  // what can be read is shown
+    FileDescriptor fd = FileDescriptor::Open(file, O_RDWR | O_CREAT | kOpenFlags, 0666);
+    bool writable = fd.IsOpen();
+    if (!fd) {
+      *error = OpenFailureReason(file, errno, FileAction::Write);
+      fd = FileDescriptor::Open(file, O_RDONLY | kOpenFlags);  // what can be read is shown
     }
-    FileDescriptor fd(raw);
     struct stat st {};
-    if (fd.get() >= 0 && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd.IsOpen() && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
       if (error->empty()) *error = NotAFileReason("CHAMP.DAT", st.st_mode);
       return EnteredList(list, winner);
     }
-    if (fd.get() >= 0) {
+    if (fd.IsOpen()) {
       // Held from the read to the write, so that two games ending together
       // both enter their winners, and a reset is not undone by a list read
       // before it.
@@ -158,7 +164,7 @@ ChampionList EnterChampion(const std::filesystem::path& file, const ChampionReco
       std::span<char> topTen(reinterpret_cast<char*>(list.data()),
                              (kChampionRecords - 1) * kChampionRecordSize);
       if (int e = ReadRecords(fd.get(), 0, topTen, ' '); e != 0) {
-        if (error->empty()) *error = FailureReason(e);
+        if (error->empty()) *error = ReadReason(e);
         writable = false;
       }
       HoldForTests();
@@ -169,7 +175,7 @@ ChampionList EnterChampion(const std::filesystem::path& file, const ChampionReco
       // short gets blanks for the records it lacked.
       ChampionList records = list;
       records.back() = winner;
-      if (int e = WriteRecords(fd.get(), 0, ListBytes(records)); e != 0) *error = FailureReason(e);
+      if (int e = WriteRecords(fd.get(), 0, ListBytes(records)); e != 0) *error = WriteReason(e);
     }
     return list;
   }

@@ -35,6 +35,16 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+constexpr const char* kFileName = "SPINWORD.DAT";
+
+// The puzzle file's failures in words: a read and a write of it.
+std::string ReadReason(int error) { return FileErrorText({FileAction::Read, kFileName, error}); }
+std::string WriteReason(int error) { return FileErrorText({FileAction::Write, kFileName, error}); }
+
+// A change asked of a file that is not open, or not open for it.
+constexpr const char* kNotOpenForWriting = "the puzzle file is not open for writing";
+constexpr const char* kNotOpen = "the puzzle file is not open";
+
 std::string Sentence(const std::string& reason) {
   return "SPINWORD.DAT could not be opened: " + reason + ".";
 }
@@ -42,11 +52,15 @@ std::string Sentence(const std::string& reason) {
 // An open that failed, in a whole sentence: what stands in the way of
 // reaching or reading the file stands alone, anything else follows "could
 // not be opened".
-std::string OpenFailure(const std::filesystem::path& path, int error, bool forWriting) {
-  const std::string reason = OpenFailureReason(path, error, forWriting);
+std::string OpenFailure(const std::filesystem::path& path, int error, FileAction action) {
+  const std::string reason = OpenFailureReason(path, error, action);
   if (reason.starts_with(path.filename().string() + " cannot")) return reason + ".";
   return Sentence(reason);
 }
+
+// O_NONBLOCK: a FIFO in the file's place must not hang the program; it is
+// refused like any file that is not an ordinary one.
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -81,7 +95,7 @@ class NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   ~NewFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.Reset();
     if (!path_.empty()) ::unlink(path_.c_str());
   }
   // Creates it in `folder` under a name of its own; returns 0 or the error.
@@ -89,8 +103,8 @@ class NewFile {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::filesystem::path path = folder / NewFileName(name, random());
-      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-      if (fd_ >= 0) {
+      fd_ = FileDescriptor::Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (fd_) {
         path_ = path;
         return 0;
       }
@@ -98,18 +112,15 @@ class NewFile {
     }
     return EEXIST;
   }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::filesystem::path& path() const { return path_; }
   // Closes it, reporting a failure of the close.
-  int Close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0 ? 0 : errno;
-  }
+  int Close() { return fd_.Close(); }
   // It now has its final name: nothing to remove.
   void Keep() { path_.clear(); }
 
  private:
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::filesystem::path path_;
 };
 
@@ -163,116 +174,130 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
   Close();
   const bool locked = use == PuzzleFileUse::Edit || use == PuzzleFileUse::Import;
   for (int attempt = 1;; ++attempt) {
-    // O_NONBLOCK: a FIFO in the file's place must not hang the program; it is
-    // refused below like any file that is not an ordinary one.
-    constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    std::filesystem::path target = path;
-    bool readOnly = false;
-    int fd = -1;
-    if (use == PuzzleFileUse::Play || use == PuzzleFileUse::Edit) {
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-      if (fd < 0 && IsRefusal(errno)) {
-        fd = ::open(path.c_str(), O_RDONLY | kFlags);
-        // Missing and not creatable, or not readable either.
-        if (fd < 0 && errno == ENOENT) return Sentence("the folder may not be written to");
-        if (fd < 0) return OpenFailure(path, errno, false);
-        readOnly = true;
-      }
-      if (fd < 0) return OpenFailure(path, errno, true);
-    } else if (use == PuzzleFileUse::Export) {
-      fd = ::open(path.c_str(), O_RDONLY | kFlags);
-      if (fd < 0) return OpenFailure(path, errno, false);
-      readOnly = true;
-    } else {
-      fd = ::open(path.c_str(), O_RDWR | kFlags);
-      if (fd < 0 && errno == ENOENT) {
-        struct stat link {};
-        if (::lstat(path.c_str(), &link) == 0)
-          return Sentence("SPINWORD.DAT is a symbolic link to a file that does not exist");
-        // No file yet: Replace makes it.
-        path_ = path;
-        importing_ = true;
-        return LockFolder();
-      }
-      if (fd < 0 && IsRefusal(errno)) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-          return "SPINWORD.DAT is read-only: nothing can be imported into it.";
-      }
-      if (fd < 0) return OpenFailure(path, errno, true);
-      // The new file goes beside the file itself, not beside a link to it.
-      if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-      }
+    Opened opened = use == PuzzleFileUse::Export   ? OpenToExport(path)
+                    : use == PuzzleFileUse::Import ? OpenToImport(path)
+                                                   : OpenToPlay(path);
+    if (!opened.failure.empty()) return opened.failure;
+    if (!opened.fd) {
+      // No file yet: Replace makes it.
+      path_ = path;
+      importing_ = true;
+      return LockFolder();
     }
-
     if (locked) {
-      const RecordFileLock lock = LockRecordFile(fd, target, false);
-      if (lock == RecordFileLock::InUse) {
-        ::close(fd);
+      const RecordFileLock lock = LockRecordFile(opened.fd.get(), opened.target, false);
+      if (lock == RecordFileLock::InUse)
         return "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
-      }
       // A file renamed over this one before the lock was taken is the file
       // now: the open starts again with it.
       if (lock == RecordFileLock::Replaced) {
-        ::close(fd);
         if (attempt < kLockAttempts) continue;
         return Sentence("other programs kept replacing it");
       }
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-      const int e = errno;
-      ::close(fd);
-      return Sentence(FailureReason(e));
-    }
-    if (!S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return Sentence(NotAFileReason("SPINWORD.DAT", st.st_mode));
-    }
-    const int64_t records = CountForLength(static_cast<uint64_t>(st.st_size));
-    if (records > kMaxPuzzles) {
-      ::close(fd);
-      return "SPINWORD.DAT holds " + std::to_string(records) +
-             " puzzles, more than the 32767 SPINWORD can use.";
-    }
-    fd_ = fd;
-    readOnly_ = readOnly;
-    watched_ = use == PuzzleFileUse::Edit;
-    importing_ = use == PuzzleFileUse::Import;
-    path_ = target;
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    mode_ = st.st_mode;
-    owner_ = st.st_uid;
-    group_ = st.st_gid;
-    NoteFile(st);
-    return importing_ ? LockFolder() : std::string();
+    return Adopt(std::move(opened), use);
   }
+}
+
+// The game and the editor: read and write as the file allows, made if
+// missing.
+PuzzleFile::Opened PuzzleFile::OpenToPlay(const std::filesystem::path& path) {
+  Opened opened;
+  opened.target = path;
+  opened.fd = FileDescriptor::Open(path, O_RDWR | O_CREAT | kOpenFlags, 0666);
+  if (!opened.fd && IsRefusal(errno)) {
+    opened.fd = FileDescriptor::Open(path, O_RDONLY | kOpenFlags);
+    // Missing and not creatable, or not readable either.
+    if (!opened.fd && errno == ENOENT) opened.failure = Sentence("the folder may not be written to");
+    else if (!opened.fd) opened.failure = OpenFailure(path, errno, FileAction::Read);
+    opened.readOnly = true;
+  } else if (!opened.fd) {
+    opened.failure = OpenFailure(path, errno, FileAction::Write);
+  }
+  return opened;
+}
+
+// The export: reading only.
+PuzzleFile::Opened PuzzleFile::OpenToExport(const std::filesystem::path& path) {
+  Opened opened;
+  opened.readOnly = true;
+  opened.target = path;
+  opened.fd = FileDescriptor::Open(path, O_RDONLY | kOpenFlags);
+  if (!opened.fd) opened.failure = OpenFailure(path, errno, FileAction::Read);
+  return opened;
+}
+
+// The import: an existing file to write, or none.
+PuzzleFile::Opened PuzzleFile::OpenToImport(const std::filesystem::path& path) {
+  Opened opened;
+  opened.target = path;
+  opened.fd = FileDescriptor::Open(path, O_RDWR | kOpenFlags);
+  if (!opened.fd && errno == ENOENT) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0)
+      opened.failure = Sentence("SPINWORD.DAT is a symbolic link to a file that does not exist");
+    return opened;
+  }
+  if (!opened.fd && IsRefusal(errno)) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      opened.failure = "SPINWORD.DAT is read-only: nothing can be imported into it.";
+      return opened;
+    }
+  }
+  if (!opened.fd) {
+    opened.failure = OpenFailure(path, errno, FileAction::Write);
+    return opened;
+  }
+  // The new file goes beside the file itself, not beside a link to it.
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    opened.target = real;
+    std::free(real);
+  }
+  return opened;
+}
+
+std::string PuzzleFile::Adopt(Opened opened, PuzzleFileUse use) {
+  struct stat st {};
+  if (fstat(opened.fd.get(), &st) != 0) return Sentence(ReadReason(errno));
+  if (!S_ISREG(st.st_mode)) return Sentence(NotAFileReason(kFileName, st.st_mode));
+  const int64_t records = CountForLength(static_cast<uint64_t>(st.st_size));
+  if (records > kMaxPuzzles) {
+    return "SPINWORD.DAT holds " + std::to_string(records) +
+           " puzzles, more than the 32767 SPINWORD can use.";
+  }
+  fd_ = std::move(opened.fd);
+  readOnly_ = opened.readOnly;
+  watched_ = use == PuzzleFileUse::Edit;
+  importing_ = use == PuzzleFileUse::Import;
+  path_ = opened.target;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  mode_ = st.st_mode;
+  owner_ = st.st_uid;
+  group_ = st.st_gid;
+  NoteFile(st);
+  return importing_ ? LockFolder() : std::string();
 }
 
 std::string PuzzleFile::LockFolder() {
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FileDescriptor fd = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A folder that cannot be opened or locked: the import goes on, and
   // leaves the new files of killed imports alone.
-  if (fd < 0) return {};
-  const RecordFileLock lock = LockRecordFile(fd, folder, false);
-  if (lock != RecordFileLock::Held) ::close(fd);
+  if (!fd) return {};
+  const RecordFileLock lock = LockRecordFile(fd.get(), folder, false);
   if (lock == RecordFileLock::InUse) {
     Close();
     return "SPINWORD.DAT is in use: another SPINWORD is importing into its folder.";
   }
-  if (lock == RecordFileLock::Held) folderLock_ = fd;
+  if (lock == RecordFileLock::Held) folderLock_ = std::move(fd);
   return {};
 }
 
 void PuzzleFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (folderLock_ >= 0) ::close(folderLock_);
-  folderLock_ = -1;
+  fd_.Reset();
+  folderLock_.Reset();
   readOnly_ = false;
   watched_ = false;
   importing_ = false;
@@ -286,7 +311,7 @@ std::string PuzzleFile::CheckUnchanged() {
   if (!watched_) return {};
   struct stat opened {};
   struct stat atPath {};
-  if (fstat(fd_, &opened) != 0) return FailureReason(errno);
+  if (fstat(fd_.get(), &opened) != 0) return WriteReason(errno);
   std::string change;
   if (::stat(path_.c_str(), &atPath) != 0) {
     change = errno == ENOENT ? "another program removed SPINWORD.DAT under the editor"
@@ -312,15 +337,15 @@ void PuzzleFile::NoteFile(const struct stat& st) {
 
 void PuzzleFile::NoteChange() {
   struct stat st {};
-  if (fstat(fd_, &st) == 0) NoteFile(st);
+  if (fstat(fd_.get(), &st) == 0) NoteFile(st);
 }
 
 int16_t PuzzleFile::CountPuzzles() {
-  if (fd_ < 0) return 0;
+  if (!fd_) return 0;
   int error = 0;
-  const int64_t length = FileLength(fd_, error);
+  const int64_t length = FileLength(fd_.get(), error);
   if (length < 0) {
-    readError_ = FailureReason(error);
+    readError_ = ReadReason(error);
     return 0;
   }
   // Open refuses longer files; only another program could have grown it.
@@ -329,14 +354,14 @@ int16_t PuzzleFile::CountPuzzles() {
 }
 
 std::string PuzzleFile::ReadAt(int64_t offset, std::span<char> bytes) {
-  if (fd_ < 0) {
+  if (!fd_) {
     std::fill(bytes.begin(), bytes.end(), ' ');
-    return FailureReason(EBADF);
+    return kNotOpen;
   }
   // A last record cut short reads as if filled out with blanks, as a field
   // is: zero bytes would be tiles that no key reveals or types.
-  const int error = ReadRecords(fd_, offset, bytes, ' ');
-  return error == 0 ? std::string() : FailureReason(error);
+  const int error = ReadRecords(fd_.get(), offset, bytes, ' ');
+  return error == 0 ? std::string() : ReadReason(error);
 }
 
 PuzzleRecord PuzzleFile::ReadPuzzle(int32_t n) {
@@ -352,12 +377,12 @@ PuzzleRecord PuzzleFile::ReadPuzzle(int32_t n) {
 std::string PuzzleFile::TakeReadError() { return std::exchange(readError_, {}); }
 
 std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
-  if (fd_ < 0) return FailureReason(EBADF);
+  if (!fd_) return kNotOpenForWriting;
   if (readOnly_) return "the puzzle file is read-only";
   if (std::string e = CheckUnchanged(); !e.empty()) return e;
-  const int failure = WriteRecords(fd_, offset, bytes);
+  const int failure = WriteRecords(fd_.get(), offset, bytes);
   NoteChange();
-  return failure == 0 ? std::string() : FailureReason(failure);
+  return failure == 0 ? std::string() : WriteReason(failure);
 }
 
 std::string PuzzleFile::WritePuzzle(int32_t n, const PuzzleRecord& record) {
@@ -368,19 +393,19 @@ std::string PuzzleFile::WritePuzzle(int32_t n, const PuzzleRecord& record) {
 }
 
 std::string PuzzleFile::TruncatePuzzleFile(int32_t k) {
-  if (fd_ < 0) return FailureReason(EBADF);
+  if (!fd_) return kNotOpenForWriting;
   if (readOnly_) return "the puzzle file is read-only";
   if (std::string e = CheckUnchanged(); !e.empty()) return e;
   const off_t length = static_cast<off_t>(int64_t{std::max(k, 0)} * kPuzzleRecordSize);
   int failure = 0;
-  while (::ftruncate(fd_, length) != 0) {
+  while (::ftruncate(fd_.get(), length) != 0) {
     if (errno == EINTR) continue;
     failure = errno;
     break;
   }
-  if (failure == 0 && ::fsync(fd_) != 0) failure = errno;
+  if (failure == 0 && ::fsync(fd_.get()) != 0) failure = errno;
   NoteChange();
-  return failure == 0 ? std::string() : FailureReason(failure);
+  return failure == 0 ? std::string() : WriteReason(failure);
 }
 
 std::string PuzzleFile::RemoveRecord(int32_t n, int32_t count) {
@@ -405,10 +430,10 @@ std::string PuzzleFile::AppendPuzzles(int32_t count, std::span<const PuzzleRecor
 }
 
 std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
-  if (!importing_) return FailureReason(EBADF);
+  if (!importing_) return kNotOpenForWriting;
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
   const std::string name = path_.filename().string();
-  if (folderLock_ >= 0 || fd_ >= 0) {
+  if (folderLock_ || fd_) {
     // With the lock held no other import is under way here: a new file of
     // that form was left by an import that was killed.
     std::error_code ec;
@@ -417,28 +442,25 @@ std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
         std::filesystem::remove(entry.path(), ec);
   }
   NewFile file;
-  if (int e = file.Create(folder, name); e != 0) return FailureReason(e);
-  if (fd_ >= 0) {
+  if (int e = file.Create(folder, name); e != 0) return WriteReason(e);
+  if (fd_) {
     // The new file takes the old one's permissions and, where allowed, owner.
     (void)::fchmod(file.fd(), mode_ & 07777);
     (void)::fchown(file.fd(), owner_, group_);
   }
-  if (int e = WriteRecords(file.fd(), 0, RecordBytes(records)); e != 0) return FailureReason(e);
-  if (int e = file.Close(); e != 0) return FailureReason(e);
-  if (fd_ >= 0) {
-    if (::rename(file.path().c_str(), path_.c_str()) != 0) return FailureReason(errno);
+  if (int e = WriteRecords(file.fd(), 0, RecordBytes(records)); e != 0) return WriteReason(e);
+  if (int e = file.Close(); e != 0) return WriteReason(e);
+  if (fd_) {
+    if (::rename(file.path().c_str(), path_.c_str()) != 0) return WriteReason(errno);
   } else if (int e = RenameNoReplace(file.path(), path_); e != 0) {
     if (e == EEXIST) return "another program made SPINWORD.DAT while the import ran";
-    return FailureReason(e);
+    return WriteReason(e);
   }
   file.Keep();
   // The rename itself reaches the disk with the folder. A file system that
   // cannot sync a folder has done what it can.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
+  if (FileDescriptor dir = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    (void)::fsync(dir.get());
   return {};
 }
 

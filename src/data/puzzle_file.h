@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/file_reasons.h"
+#include "data/file_descriptor.h"
+#include "data/file_error.h"
 
 namespace spin {
 
@@ -95,7 +96,7 @@ class PuzzleFile {
   std::string Open(const std::filesystem::path& path, PuzzleFileUse use = PuzzleFileUse::Play);
   // ClosePuzzleFile; gives up the lock.
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
   bool IsReadOnly() const { return readOnly_; }
   // After a failed change: whether it failed because another program had
   // replaced the file, changed its length or written into it.
@@ -149,13 +150,26 @@ class PuzzleFile {
   // made here.
   void NoteFile(const struct stat& st);
   void NoteChange();
+  // The file opened for each use, or why it cannot be; no descriptor and no
+  // reason for an import where there is no file yet.
+  struct Opened {
+    FileDescriptor fd;
+    std::string failure;
+    bool readOnly = false;
+    std::filesystem::path target;  // the file the path leads to
+  };
+  static Opened OpenToPlay(const std::filesystem::path& path);
+  static Opened OpenToExport(const std::filesystem::path& path);
+  static Opened OpenToImport(const std::filesystem::path& path);
+  // Takes up the file opened for `use`: "" or why it cannot be used.
+  std::string Adopt(Opened opened, PuzzleFileUse use);
   // For Import: takes the lock on the file's folder, which every import
   // holds, with or without a file, so that the new files left there by
   // killed imports can be removed. "" or why the import cannot go on.
   std::string LockFolder();
 
-  int fd_ = -1;
-  int folderLock_ = -1;  // an import's lock on the folder
+  FileDescriptor fd_;
+  FileDescriptor folderLock_;  // an import's lock on the folder
   bool readOnly_ = false;
   bool watched_ = false;    // opened for Edit
   bool importing_ = false;  // opened for Import, perhaps with no file yet

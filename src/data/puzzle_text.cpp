@@ -12,7 +12,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "data/record_file.h"
+#include "data/file_descriptor.h"
+#include "data/file_error.h"
 #include "machine/font.h"
 
 namespace spin {
@@ -348,14 +349,14 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
 
 int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::path& dir,
                   std::ostream& out, std::ostream& err) {
-  const int fd = ::open(textFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const std::string reason = errno == ENOENT ? "there is no file " + textFile.string()
-                                               : OpenFailureReason(textFile, errno, false);
+  const FileDescriptor text = FileDescriptor::Open(textFile, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (!text) {
+    const std::string reason = errno == ENOENT
+                                   ? "there is no file " + textFile.string()
+                                   : OpenFailureReason(textFile, errno, FileAction::Read);
     err << "spinword: " << reason << "\n";
     return kToolFileFailure;
   }
-  FileDescriptor text(fd);
 
   PuzzleFile file;
   if (std::string error = file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import); !error.empty()) {
@@ -405,10 +406,13 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
     tooMany = records.size() > static_cast<size_t>(kMaxPuzzles);
   }
   if (reader.error() != 0) {
+    // A folder is named as what it is; any other failure of the read follows
+    // the file's name.
     const int e = reader.error();
+    const std::string name = textFile.string();
     err << "spinword: "
-        << (e == EISDIR ? textFile.string() + " is a folder, not a file"
-                        : textFile.string() + " could not be read: " + FailureReason(e))
+        << (e == EISDIR ? FileErrorText({FileAction::Read, name, e})
+                        : name + " could not be read: " + FileErrorText({FileAction::Read, "", e}))
         << "\n";
     return kToolFileFailure;
   }

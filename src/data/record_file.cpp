@@ -83,8 +83,4 @@ RecordFileLock LockRecordFile(int fd, const std::filesystem::path& path, bool wa
   return RecordFileLock::Held;
 }
 
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 }  // namespace spin

@@ -42,17 +42,4 @@ RecordFileLock LockRecordFile(int fd, const std::filesystem::path& path, bool wa
 // before giving up.
 inline constexpr int kLockAttempts = 8;
 
-// A file descriptor closed on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor();
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace spin

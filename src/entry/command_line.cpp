@@ -20,10 +20,10 @@
 #include <variant>
 #include <vector>
 
-#include "data/file_reasons.h"
+#include "data/file_descriptor.h"
+#include "data/file_error.h"
 #include "data/puzzle_text.h"
 #include "machine/decimal.h"
-#include "data/file_failure.h"
 #include "frontends/headless/headless_run.h"
 #include "frontends/headless/key_script.h"
 #include "machine/printable.h"
@@ -161,7 +161,7 @@ std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   // A folder that is there but cannot be reached is not called missing.
   if (ec && IsReachFailure(ec.value()))
     return "the directory " + Shown(dir) +
-           " cannot be reached: " + FileFailure(ec.value(), FileAction::Reach);
+           " cannot be reached: " + FileErrorText({FileAction::Reach, "", ec.value()});
   if (ec || !std::filesystem::exists(status))
     return "the directory " + Shown(dir) + " does not exist";
   if (!std::filesystem::is_directory(status)) return Shown(dir) + " is not a directory";
@@ -186,21 +186,18 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
                       std::string* text) {
   const bool standardInput = dashIsStandardInput && name == "-";
   const std::string shown = standardInput ? "standard input" : Shown(name);
+  const auto cannot = [&](int error) {
+    return "cannot read " + shown + ": " + FileErrorText({FileAction::Read, "", error});
+  };
   // Opened without waiting, so that a FIFO with no writer does not hold us up.
-  const int fd =
-      standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "cannot read " + shown + ": " + FileFailure(errno, FileAction::Read);
-  struct Closer {
-    int fd;
-    bool close;
-    ~Closer() {
-      if (close) ::close(fd);
-    }
-  } closer{fd, !standardInput};
+  // Standard input is read, not owned.
+  FileDescriptor opened;
+  if (!standardInput) opened = FileDescriptor::Open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = standardInput ? STDIN_FILENO : opened.get();
+  if (fd < 0) return cannot(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0)
-    return "cannot read " + shown + ": " + FileFailure(errno, FileAction::Read);
-  if (S_ISDIR(st.st_mode)) return "cannot read " + shown + ": it is a folder";
+  if (::fstat(fd, &st) != 0) return cannot(errno);
+  if (S_ISDIR(st.st_mode)) return cannot(EISDIR);
   if (!standardInput && !S_ISREG(st.st_mode))
     return "cannot read " + shown + ": it is not an ordinary file";
   if (!standardInput) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -209,7 +206,7 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return "cannot read " + shown + ": " + FileFailure(errno, FileAction::Read);
+    if (n < 0) return cannot(errno);
     if (n == 0) return {};
     if (text->size() + static_cast<size_t>(n) > limit)
       return "cannot read " + shown + ": it is larger than " + std::to_string(limit >> 20) + " MiB";

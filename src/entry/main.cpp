@@ -17,10 +17,10 @@
 #ifdef SPINWORD_WINDOW
 #include "frontends/window/window_run.h"
 #else
-#include <cstring>
 #include <iostream>
 #include <system_error>
 
+#include "data/file_error.h"
 #include "machine/printable.h"
 #endif
 
@@ -62,12 +62,10 @@ int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOpt
     ::execv(window.c_str(), argv);
     err = errno;
   }
-  const char* reason = std::strerror(err);
-  if (err == ENOENT) reason = "there is no such file";
-  if (err == EACCES) reason = "permission to run it was refused";
   std::cerr << "spinword: cannot open the window: its program "
             << (ec ? std::string(kWindowProgram) : spin::Printable(window.string(), 160))
-            << " cannot be started: " << reason << "\n";
+            << " cannot be started: " << spin::FileErrorText({spin::FileAction::Run, "", err})
+            << "\n";
   return 1;
 }
 

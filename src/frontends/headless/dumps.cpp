@@ -11,7 +11,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/file_failure.h"
+#include "data/file_descriptor.h"
+#include "data/file_error.h"
 #include "machine/font.h"
 #include "machine/printable.h"
 #include "machine/render.h"
@@ -25,6 +26,11 @@ constexpr size_t kWavHeaderBytes = 44;
 // A path as a message shows it.
 std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
+// "cannot write FILE: the disk is full" and the like.
+std::string CannotWrite(const std::string& shown, int error) {
+  return "cannot write " + shown + ": " + FileErrorText({FileAction::Write, "", error});
+}
+
 // The folder a file goes into.
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
   std::filesystem::path folder = file.parent_path();
@@ -32,12 +38,12 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 }
 
 // A new, empty file beside `file` (a dot file named after it): an open
-// descriptor and its path in `made`, or -1 with errno set.
-int MakeTemporary(const std::filesystem::path& file, std::filesystem::path* made) {
+// descriptor and its path in `made`, or none with errno set.
+FileDescriptor MakeTemporary(const std::filesystem::path& file, std::filesystem::path* made) {
   std::string name =
       (FolderOf(file) / ("." + file.filename().string() + ".partial-XXXXXX")).string();
-  const int fd = ::mkstemp(name.data());
-  if (fd >= 0) *made = name;
+  FileDescriptor fd(::mkstemp(name.data()));
+  if (fd) *made = name;
   return fd;
 }
 
@@ -45,8 +51,7 @@ int MakeTemporary(const std::filesystem::path& file, std::filesystem::path* made
 // and removed at once.
 std::string CannotMakeTemporary(const std::filesystem::path& file) {
   std::filesystem::path probe;
-  const int fd = MakeTemporary(file, &probe);
-  if (fd < 0) {
+  if (!MakeTemporary(file, &probe)) {
     const int err = errno;
     const std::filesystem::path folder = FolderOf(file);
     std::error_code ec;
@@ -54,10 +59,9 @@ std::string CannotMakeTemporary(const std::filesystem::path& file) {
     if (err == ENOENT && std::filesystem::is_directory(folder, ec))
       return "cannot write in " + Shown(folder) + ": it takes no new files";
     // The temporary name is longer than the file's own.
-    if (err == ENAMETOOLONG) return "cannot write " + Shown(file) + ": " + FileFailure(err);
-    return "cannot write in " + Shown(folder) + ": " + FileFailure(err);
+    if (err == ENAMETOOLONG) return CannotWrite(Shown(file), err);
+    return CannotWrite("in " + Shown(folder), err);
   }
-  ::close(fd);
   ::unlink(probe.c_str());
   return {};
 }
@@ -114,7 +118,7 @@ std::string CannotWriteDump(const std::filesystem::path& file) {
   const auto type = std::filesystem::symlink_status(file, ec).type();
   // Not even looked at: a name or path too long, a loop of links above it.
   if (type == std::filesystem::file_type::none)
-    return "cannot write " + Shown(file) + ": " + FileFailure(ec.value());
+    return CannotWrite(Shown(file), ec.value());
   if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
     return {};  // written directly: a terminal, a pipe, a link
   std::string cannot = CannotMakeTemporary(file);
@@ -133,10 +137,10 @@ std::unique_ptr<DumpFile> DumpFile::Create(const std::filesystem::path& file, bo
   const auto type = std::filesystem::symlink_status(file, ec).type();
   const bool replace =
       type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular;
-  int fd = -1;
+  FileDescriptor fd;
   if (replace) {
     fd = MakeTemporary(file, &dump->temp_);
-    if (fd >= 0) {
+    if (fd) {
       // The permissions of the file it replaces, or those a new file gets.
       struct stat old {};
       mode_t mode = 0;
@@ -147,22 +151,22 @@ std::unique_ptr<DumpFile> DumpFile::Create(const std::filesystem::path& file, bo
         ::umask(mask);
         mode = 0666 & ~mask;
       }
-      ::fchmod(fd, mode);
+      ::fchmod(fd.get(), mode);
     } else if (type == std::filesystem::file_type::regular) {
       // A folder that takes no new file: the file itself is written.
-      fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      fd = FileDescriptor::Open(file, O_WRONLY | O_TRUNC | O_CLOEXEC);
     }
   } else if (rewinds) {
     dump->copyAtEnd_ = true;
     fd = MakeTemporary(std::filesystem::temp_directory_path() / "spinword", &dump->temp_);
   } else {
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
-  if (fd < 0 || !(dump->file_ = ::fdopen(fd, "wb"))) {
+  if (!fd || !(dump->file_ = ::fdopen(fd.get(), "wb"))) {
     *error = dump->Failure(errno);
-    if (fd >= 0) ::close(fd);
     return nullptr;
   }
+  fd.Release();  // the stream owns it now
   return dump;
 }
 
@@ -172,7 +176,7 @@ DumpFile::~DumpFile() {
 }
 
 std::string DumpFile::Failure(int err) const {
-  return "cannot write " + Shown(target_) + ": " + FileFailure(err);
+  return CannotWrite(Shown(target_), err);
 }
 
 std::string DumpFile::Commit() {

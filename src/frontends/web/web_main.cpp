@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_descriptor.h"
 #include "data/puzzle_text.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
@@ -46,16 +47,16 @@ std::optional<std::string> PageParameter(const char* name) {
 void SeedPuzzles() {
   std::ifstream in(kStarterFile, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  const int fd = ::open((kDataDir / "SPINWORD.DAT").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return;
+  const FileDescriptor fd =
+      FileDescriptor::Open(kDataDir / "SPINWORD.DAT", O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!fd) return;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (put <= 0) break;
     done += static_cast<size_t>(put);
   }
-  const bool kept = done == bytes.size() && ::fsync(fd) == 0;
-  ::close(fd);
+  const bool kept = done == bytes.size() && ::fsync(fd.get()) == 0;
   if (!kept) spin_web_message("The starter puzzles could not be stored in this browser.", 1);
 }
 

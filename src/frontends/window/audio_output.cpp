@@ -8,6 +8,8 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "data/file_descriptor.h"
 #endif
 
 namespace spin {
@@ -21,22 +23,20 @@ class QuietStderr {
 #if defined(__unix__) || defined(__APPLE__)
   QuietStderr() {
     std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
+    saved_ = FileDescriptor(dup(STDERR_FILENO));
+    const FileDescriptor null = FileDescriptor::Open("/dev/null", O_WRONLY);
+    if (saved_ && null) dup2(null.get(), STDERR_FILENO);
   }
   ~QuietStderr() {
-    if (saved_ < 0) return;
+    if (!saved_) return;
     std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
+    dup2(saved_.get(), STDERR_FILENO);
   }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
  private:
-  int saved_ = -1;
+  FileDescriptor saved_;  // the program's own stderr, put back at the end
 #endif
 };
 

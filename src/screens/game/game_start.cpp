@@ -1,5 +1,5 @@
 // The setting-up sequence that opens every game.
-#include "data/file_reasons.h"
+#include "data/file_error.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/wheel.h"
 #include "machine/printable.h"
