@@ -208,8 +208,10 @@ PuzzleFile::Opened PuzzleFile::OpenToPlay(const std::filesystem::path& path) {
   if (!opened.fd && IsRefusal(errno)) {
     opened.fd = FileDescriptor::Open(path, O_RDONLY | kOpenFlags);
     // Missing and not creatable, or not readable either.
-    if (!opened.fd && errno == ENOENT) opened.failure = Sentence("the folder may not be written to");
-    else if (!opened.fd) opened.failure = OpenFailure(path, errno, FileAction::Read);
+    if (!opened.fd && errno == ENOENT)
+      opened.failure = Sentence("the folder may not be written to");
+    else if (!opened.fd)
+      opened.failure = OpenFailure(path, errno, FileAction::Read);
     opened.readOnly = true;
   } else if (!opened.fd) {
     opened.failure = OpenFailure(path, errno, FileAction::Write);

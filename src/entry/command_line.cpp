@@ -23,9 +23,9 @@
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_text.h"
-#include "machine/decimal.h"
 #include "frontends/headless/headless_run.h"
 #include "frontends/headless/key_script.h"
+#include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
 

@@ -117,8 +117,7 @@ std::string CannotWriteDump(const std::filesystem::path& file) {
     return "cannot write " + Shown(file) + ": it is a folder";
   const auto type = std::filesystem::symlink_status(file, ec).type();
   // Not even looked at: a name or path too long, a loop of links above it.
-  if (type == std::filesystem::file_type::none)
-    return CannotWrite(Shown(file), ec.value());
+  if (type == std::filesystem::file_type::none) return CannotWrite(Shown(file), ec.value());
   if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
     return {};  // written directly: a terminal, a pipe, a link
   std::string cannot = CannotMakeTemporary(file);
