@@ -10,20 +10,24 @@ set(SPINWORD_APP_ID org.spinword.spinword CACHE STRING "Reverse-DNS name of the 
 set(SPINWORD_MAINTAINER "SPINWORD maintainers <maintainers@spinword.example>" CACHE STRING
   "Name and address of the package's maintainer")
 
-# `spinword` is the program a player runs; `spinword-window` is run only by
-# it, so it goes where helper programs go. The starter puzzles go in the
-# package's data folder. Each is found from the program's own place, so an
-# install to any prefix (or a copy of the whole tree) works.
+# `spinword` is the program a player runs: a game, so it goes where Debian
+# and the file-system standard put games (/usr/games, /usr/local/games, both
+# on Debian's PATH). `spinword-window` is run only by it, so it goes where
+# helper programs go. The starter puzzles go in the package's data folder.
+# Each is found from the program's own place, so an install to any prefix
+# works.
+set(SPINWORD_INSTALL_BINDIR games CACHE STRING
+  "Where spinword is installed, under the prefix (bin for a folder on every PATH)")
 set(SPINWORD_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/spinword)
 set(SPINWORD_DATA_DIR ${CMAKE_INSTALL_DATADIR}/spinword)
-file(RELATIVE_PATH SPINWORD_HELPERS_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+file(RELATIVE_PATH SPINWORD_HELPERS_FROM_PROGRAM ${CMAKE_INSTALL_PREFIX}/${SPINWORD_INSTALL_BINDIR}
   ${CMAKE_INSTALL_FULL_LIBEXECDIR}/spinword)
-file(RELATIVE_PATH SPINWORD_DATA_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+file(RELATIVE_PATH SPINWORD_DATA_FROM_PROGRAM ${CMAKE_INSTALL_PREFIX}/${SPINWORD_INSTALL_BINDIR}
   ${CMAKE_INSTALL_FULL_DATADIR}/spinword)
 target_compile_definitions(spinword_command_line PUBLIC
   SPINWORD_HELPERS_FROM_PROGRAM="${SPINWORD_HELPERS_FROM_PROGRAM}"
   SPINWORD_DATA_FROM_PROGRAM="${SPINWORD_DATA_FROM_PROGRAM}")
-install(TARGETS spinword RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS spinword RUNTIME DESTINATION ${SPINWORD_INSTALL_BINDIR})
 install(TARGETS spinword-window RUNTIME DESTINATION ${SPINWORD_HELPER_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/starter/SPINWORD.DAT DESTINATION ${SPINWORD_DATA_DIR})
 

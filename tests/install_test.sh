@@ -20,7 +20,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # Every file, and nothing else.
 expected=(
-  bin/spinword
+  games/spinword
   libexec/spinword/spinword-window
   share/spinword/SPINWORD.DAT
   "share/applications/$id.desktop"
@@ -36,7 +36,7 @@ if ! diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . ! -t
   fail "the install holds other files than these (< expected, > installed)"
 fi
 
-[ -x "$prefix/bin/spinword" ] && [ -x "$prefix/libexec/spinword/spinword-window" ] ||
+[ -x "$prefix/games/spinword" ] && [ -x "$prefix/libexec/spinword/spinword-window" ] ||
   fail "the programs are not executable"
 cmp -s "$prefix/share/spinword/SPINWORD.DAT" "$build/starter/SPINWORD.DAT" ||
   fail "the installed starter set differs from the built one"
@@ -82,7 +82,7 @@ mkdir "$work/home" "$work/empty"
 data="$work/xdg/spinword"
 run() {
   (cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
-    "$prefix/bin/spinword" "$@")
+    "$prefix/games/spinword" "$@")
 }
 printf 'N N 1 "ANN" <Enter> <F1> T <wait 20> <F3> "A GUESS" <Enter>\n' >"$work/keys.txt"
 if run --headless --keys "$work/keys.txt" --state "$work/state.json" 2>"$work/err"; then
