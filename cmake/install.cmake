@@ -48,7 +48,6 @@ string(TIMESTAMP SPINWORD_RELEASE_DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP SPINWORD_RELEASE_DATE_RFC2822 "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${spinword_saved_epoch}")
 
-set(SPINWORD_STARTER_PATH ${CMAKE_INSTALL_FULL_DATADIR}/spinword/SPINWORD.DAT)
 set(dist ${CMAKE_BINARY_DIR}/dist)
 configure_file(dist/spinword.desktop.in ${dist}/${SPINWORD_APP_ID}.desktop @ONLY)
 configure_file(dist/spinword.metainfo.xml.in ${dist}/${SPINWORD_APP_ID}.metainfo.xml @ONLY)

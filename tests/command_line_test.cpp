@@ -560,8 +560,8 @@ TEST(DataFolder, AFolderThatCannotBeMadeOrNamedIsExitTwoWithItsReason) {
     if (launch.unprivileged && ::geteuid() != 0) continue;
     const Outcome o = Spinword(launch);
     if (c.message.empty()) {
-      // Run as nobody, the system's home folder for it is tried, and cannot
-      // be made. (Another user would get a real home folder.)
+      // Run as nobody: the home folder the system names for it is tried,
+      // and cannot be made. (Another user's would be real.)
       EXPECT_EQ(o.status, 2) << o.err;
       EXPECT_TRUE(Has(o.err, "spinword: the data folder: the folder /")) << o.err;
       EXPECT_FALSE(std::filesystem::exists(copy.work / "xdg"));

@@ -289,12 +289,13 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     std::cout << "spinword " << SPINWORD_VERSION << "\n";
     return 0;
   }
-  std::filesystem::path dir = o.dir ? std::filesystem::path(*o.dir) : std::filesystem::path(".");
-  if (!o.dir) {
-    const std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr);
-    if (!chosen) return 2;
+  std::filesystem::path dir;
+  if (o.dir)
+    dir = *o.dir;
+  else if (std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr))
     dir = *chosen;
-  }
+  else
+    return 2;
   if (auto problem = CheckDir(dir)) {
     std::cerr << "spinword: --dir: " << *problem << "\n";
     return 2;

@@ -50,7 +50,7 @@ int StartWindow(char**, const std::filesystem::path& dir, const spin::WindowOpti
 #else
 
 // The window program's name: in the folder of this one, or where an
-// install puts the programs it runs for itself (lib/spinword, say).
+// install puts the programs it runs for itself (libexec/spinword).
 constexpr const char* kWindowProgram = "spinword-window";
 
 // Replaces this program with the window's; returns only when it cannot.
