@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth \
-  clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver
+  clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver \
+  dpkg-dev lintian desktop-file-utils appstream man-db
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
   -DSPINWORD_WERROR=ON
 build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \
@@ -26,6 +27,10 @@ run_tests() {
 }
 run_tests build-test
 run_tests build-release
+
+# The Debian package of the optimised build: its dependencies, its contents
+# against the install, lintian.
+tests/package_test.sh build-release
 
 # The fuzzers, briefly: the puzzle file under the editor's changes, the text
 # form and the key script parser, 15 seconds each.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace spin {
 namespace {
 
 using testing::ReadBytes;
+using testing::RecordBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -436,6 +438,154 @@ TEST(Programs, TheWindowIsTheProgramBesideSpinwordWithTheSameCommandLine) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "spinword: cannot open the window: its program " + window.string() +
                        " cannot be started: there is no such file\n");
+}
+
+// A copy of spinword laid out as an install lays it out: the program in
+// bin/, the starter set in share/spinword, the window's program in
+// libexec/spinword; a home folder and a current folder beside them.
+struct InstalledCopy {
+  TempDir root;
+  std::filesystem::path program = root / "bin/spinword";
+  std::filesystem::path home = root / "home", work = root / "work";
+  std::string starter = RecordBytes("STARTER", "THE STARTER SET");
+
+  explicit InstalledCopy(bool withStarterSet = true) {
+    for (const char* folder : {"bin", "home", "work"}) std::filesystem::create_directory(root / folder);
+    std::filesystem::copy_file(SPINWORD_BINARY, program);
+    if (!withStarterSet) return;
+    const std::filesystem::path data = root / "bin" / SPINWORD_DATA_FROM_PROGRAM;
+    std::filesystem::create_directories(data);
+    WriteBytes(data / "SPINWORD.DAT", starter);
+  }
+  Outcome Run(std::vector<std::string> args, std::vector<std::string> environment) const {
+    Launch launch{std::move(args), work};
+    launch.program = program;
+    launch.environment = std::move(environment);
+    return Spinword(launch);
+  }
+};
+
+TEST(DataFolder, WithoutDirTheFolderIsChosenByWhatIsThereAndTheStarterSetFillsAFreshOne) {
+  // Each case's puzzles tell which folder the export read.
+  struct Case {
+    const char* name;
+    bool installed;
+    std::string xdg;                          // XDG_DATA_HOME, under the root unless ""
+    std::function<void(InstalledCopy&)> set;  // what is there before the run
+    std::vector<std::string> args;
+    std::string puzzles;  // the export's output, "" when it fails
+    std::string seeded;   // the folder the starter set was put in, under the root, or ""
+  };
+  const std::string starterLine = "STARTER\tTHE STARTER SET\n";
+  auto put = [](const char* folder, const char* category) {
+    return [=](InstalledCopy& c) {
+      std::filesystem::create_directories(c.root / folder);
+      WriteBytes(c.root / folder / "SPINWORD.DAT", RecordBytes(category, "PUZZLE"));
+    };
+  };
+  const Case cases[] = {
+      {"a fresh data folder is filled", true, "xdg", [](InstalledCopy&) {}, {}, starterLine,
+       "xdg/spinword"},
+      {"no XDG_DATA_HOME: the home folder's", true, "", [](InstalledCopy&) {}, {}, starterLine,
+       "home/.local/share/spinword"},
+      {"an existing file is the player's", true, "xdg", put("xdg/spinword", "MINE"), {},
+       "MINE\tPUZZLE\n", ""},
+      {"a current folder with the puzzles wins", true, "xdg", put("work", "HERE"), {},
+       "HERE\tPUZZLE\n", ""},
+      {"--dir wins over both", true, "xdg", put("work", "HERE"), {"--dir", "../own"}, "OWN\tPUZZLE\n",
+       ""},
+      {"not installed: the current folder, as from the build", false, "xdg", [](InstalledCopy&) {},
+       {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstalledCopy copy(c.installed);
+    c.set(copy);
+    put("own", "OWN")(copy);
+    std::vector<std::string> args{"--export-puzzles"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = copy.Run(args, {"HOME=" + copy.home.string(),
+                                      "XDG_DATA_HOME=" + (c.xdg.empty() ? "" : (copy.root / c.xdg).string())});
+    EXPECT_EQ(o.status, c.puzzles.empty() ? 2 : 0) << o.err;
+    EXPECT_EQ(o.out, c.puzzles);
+    const bool madeXdg = std::filesystem::exists(copy.root / "xdg/spinword");
+    const bool madeHome = std::filesystem::exists(copy.home / ".local");
+    EXPECT_EQ(madeXdg, c.seeded == "xdg/spinword" || c.puzzles == "MINE\tPUZZLE\n");
+    EXPECT_EQ(madeHome, c.seeded.starts_with("home"));
+    if (!c.seeded.empty()) {
+      const std::filesystem::path folder = copy.root / c.seeded;
+      EXPECT_EQ(ReadBytes(folder / "SPINWORD.DAT"), copy.starter);
+      EXPECT_EQ(o.err, "spinword: put the starter puzzles in " + folder.string() + "\n");
+      // Made for its owner alone, as the desktop's rules ask.
+      EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+      // The second start finds it filled and says nothing.
+      const Outcome again = copy.Run(args, {"HOME=" + copy.home.string(),
+                                            "XDG_DATA_HOME=" + (c.xdg.empty() ? "" : (copy.root / c.xdg).string())});
+      EXPECT_EQ(again.out, c.puzzles);
+      EXPECT_EQ(again.err, "");
+    }
+    if (c.puzzles == "MINE\tPUZZLE\n") {
+      EXPECT_EQ(ReadBytes(copy.root / "xdg/spinword/SPINWORD.DAT"), RecordBytes("MINE", "PUZZLE"));
+    }
+  }
+}
+
+TEST(DataFolder, AFolderThatCannotBeMadeOrNamedIsExitTwoWithItsReason) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>(const InstalledCopy&)> environment;
+    std::string message;  // a part of standard error
+  } cases[] = {
+      {"XDG_DATA_HOME is a file",
+       [](const InstalledCopy& c) {
+         WriteBytes(c.root / "file", "");
+         return std::vector<std::string>{"XDG_DATA_HOME=" + (c.root / "file").string()};
+       },
+       "spinword: the data folder: the folder " + std::string("{root}/file/spinword") +
+           " cannot be made"},
+      {"a relative XDG_DATA_HOME or HOME is not taken from the current folder",
+       [](const InstalledCopy&) {
+         return std::vector<std::string>{"XDG_DATA_HOME=xdg", "HOME=home"};
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstalledCopy copy;
+    std::vector<std::string> environment = c.environment(copy);
+    Launch launch{{"--export-puzzles"}, copy.work};
+    launch.program = copy.program;
+    launch.environment = environment;
+    launch.unprivileged = c.message.empty();
+    if (launch.unprivileged && ::geteuid() != 0) continue;
+    const Outcome o = Spinword(launch);
+    if (c.message.empty()) {
+      // Run as nobody: the home folder the system names for it is tried,
+      // and cannot be made. (Another user's would be real.)
+      EXPECT_EQ(o.status, 2) << o.err;
+      EXPECT_TRUE(Has(o.err, "spinword: the data folder: the folder /")) << o.err;
+      EXPECT_FALSE(std::filesystem::exists(copy.work / "xdg"));
+      EXPECT_FALSE(std::filesystem::exists(copy.work / "home"));
+      continue;
+    }
+    std::string message = c.message;
+    message.replace(message.find("{root}"), 6, copy.root.path().string());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(Has(o.err, message)) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST(DataFolder, TheInstalledWindowProgramIsFoundAndToldTheFolder) {
+  InstalledCopy copy;
+  const std::filesystem::path helpers = copy.root / "bin" / SPINWORD_HELPERS_FROM_PROGRAM;
+  std::filesystem::create_directories(helpers);
+  WriteBytes(helpers / "spinword-window", "#!/bin/sh\nprintf '[%s]' \"$@\"\nexit 7\n");
+  std::filesystem::permissions(helpers / "spinword-window", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  const Outcome o = copy.Run({"--mute"}, {"XDG_DATA_HOME=" + (copy.root / "xdg").string()});
+  EXPECT_EQ(o.status, 7) << o.err;
+  EXPECT_EQ(o.out, "[--mute][--dir][" + (copy.root / "xdg/spinword").string() + "]");
 }
 
 }  // namespace

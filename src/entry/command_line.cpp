@@ -23,6 +23,7 @@
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_text.h"
+#include "entry/data_folder.h"
 #include "frontends/headless/headless_run.h"
 #include "frontends/headless/key_script.h"
 #include "machine/decimal.h"
@@ -43,12 +44,14 @@ constexpr const char* kUsage =
     "  spinword --import-puzzles FILE [--dir DIR]\n"
     "  spinword --help | --version\n"
     "\n"
-    "SPINWORD.DAT (the puzzles) and CHAMP.DAT (the top ten) are kept in DIR,\n"
-    "by default the current directory.\n";
+    "SPINWORD.DAT (the puzzles) and CHAMP.DAT (the top ten) are kept in DIR.\n";
 
 // What --help adds to the usage.
 constexpr const char* kHelp =
-    "./play.sh keeps them in $XDG_DATA_HOME/spinword (~/.local/share/spinword).\n"
+    "Without --dir: the current directory when it holds SPINWORD.DAT; otherwise\n"
+    "an installed spinword uses $XDG_DATA_HOME/spinword (~/.local/share/spinword),\n"
+    "filled with the starter puzzles the first time, and one run from its build\n"
+    "folder the current directory. ./play.sh passes that folder as --dir.\n"
     "\n"
     "Keys: Y or N and 1 to 3 at the title, then the names. Caps Lock stays on:\n"
     "letters come as capitals and Shift gives small ones. In a turn: F1 spin the\n"
@@ -283,8 +286,13 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     std::cout << "spinword " << SPINWORD_VERSION << "\n";
     return 0;
   }
-  const std::filesystem::path dir =
-      o.dir ? std::filesystem::path(*o.dir) : std::filesystem::path(".");
+  std::filesystem::path dir;
+  if (o.dir)
+    dir = *o.dir;
+  else if (std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr))
+    dir = *chosen;
+  else
+    return 2;
   if (auto problem = CheckDir(dir)) {
     std::cerr << "spinword: --dir: " << *problem << "\n";
     return 2;
@@ -307,7 +315,15 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }
   if (o.headless) return RunHeadlessRun(o, dir);
-  return startWindow(argv, dir, WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
+  // The window's program is told the folder chosen here, which it could not
+  // find from where it is installed.
+  std::vector<char*> windowArgv(argv, argv + argc);
+  std::string dirArg = dir.string();
+  char dirOption[] = "--dir";
+  if (!o.dir) windowArgv.insert(windowArgv.end(), {dirOption, dirArg.data()});
+  windowArgv.push_back(nullptr);
+  return startWindow(windowArgv.data(), dir,
+                     WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
 }
 
 }  // namespace spin

@@ -49,19 +49,30 @@ int StartWindow(char**, const std::filesystem::path& dir, const spin::WindowOpti
 
 #else
 
-// The window program's name, in the folder of this one.
+// The window program's name: in the folder of this one, or where an
+// install puts the programs it runs for itself (libexec/spinword).
 constexpr const char* kWindowProgram = "spinword-window";
 
 // Replaces this program with the window's; returns only when it cannot.
 int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOptions&) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path window = self.parent_path() / kWindowProgram;
+  const std::filesystem::path places[] = {
+      self.parent_path() / kWindowProgram,
+      (self.parent_path() / SPINWORD_HELPERS_FROM_PROGRAM / kWindowProgram).lexically_normal()};
+  // A place with no such file gives way to the next; the message names the
+  // first place, or the one whose program failed otherwise.
+  std::filesystem::path window = places[0];
   int err = ec.value();
-  if (!ec) {
-    ::execv(window.c_str(), argv);
+  for (const std::filesystem::path& place : places) {
+    if (ec) break;
+    ::execv(place.c_str(), argv);
+    if (errno == ENOENT || errno == ENOTDIR) continue;
     err = errno;
+    window = place;
+    break;
   }
+  if (!ec && err == 0) err = ENOENT;
   std::cerr << "spinword: cannot open the window: its program "
             << (ec ? std::string(kWindowProgram) : spin::Printable(window.string(), 160))
             << " cannot be started: " << spin::FileErrorText({spin::FileAction::Run, "", err})

@@ -221,8 +221,7 @@ std::string WriteTextFile(const std::string& text, const std::filesystem::path& 
   return out->Commit();
 }
 
-std::string WriteScreenshot(const Screen& screen, const std::filesystem::path& file) {
-  RgbImage img = RenderScreen(screen, true);
+std::string WritePng(const PngPixels& pixels, const std::filesystem::path& file) {
   std::string error;
   std::unique_ptr<DumpFile> out = DumpFile::Create(file, false, &error);
   if (!out) return error;
@@ -230,22 +229,28 @@ std::string WriteScreenshot(const Screen& screen, const std::filesystem::path& f
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
-    return "cannot encode the screenshot";
+    return "cannot encode the picture";
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return out->Failure(errno ? errno : EIO);
   }
   png_init_io(png, out->get());
-  png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, pixels.width, pixels.height, 8,
+               pixels.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // No time stamp, so the same screen gives the same bytes.
+  // No time stamp, so the same picture gives the same bytes.
   png_write_info(png, info);
-  for (int y = 0; y < img.height; ++y)
-    png_write_row(png, &img.rgb[static_cast<size_t>(y) * img.width * 3]);
+  const size_t row = static_cast<size_t>(pixels.width) * (pixels.alpha ? 4 : 3);
+  for (int y = 0; y < pixels.height; ++y) png_write_row(png, &pixels.bytes[y * row]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out->Commit();
+}
+
+std::string WriteScreenshot(const Screen& screen, const std::filesystem::path& file) {
+  const RgbImage img = RenderScreen(screen, true);
+  return WritePng(PngPixels{img.width, img.height, false, img.rgb}, file);
 }
 
 std::unique_ptr<WavDump> WavDump::Create(const std::filesystem::path& file, std::string* error,

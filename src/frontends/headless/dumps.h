@@ -99,7 +99,15 @@ class WavDump {
   std::vector<char> bytes_;
 };
 
+// 8-bit pixels, a row after another from the top: RGB, or RGBA with `alpha`.
+struct PngPixels {
+  int width = 0, height = 0;
+  bool alpha = false;
+  std::span<const uint8_t> bytes;
+};
+
 // Each returns "" or an error message.
+std::string WritePng(const PngPixels& pixels, const std::filesystem::path& file);
 std::string WriteScreenshot(const Screen& screen, const std::filesystem::path& file);
 std::string WriteWav(ToneSynth& synth, double seconds, const std::filesystem::path& file);
 std::string WriteTextFile(const std::string& text, const std::filesystem::path& file);

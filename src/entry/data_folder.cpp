@@ -1,0 +1,130 @@
+// The data folder of a run given no --dir: the current folder, or the
+// player's own, filled with the starter set the first time.
+#include "entry/data_folder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "data/file_error.h"
+#include "data/puzzle_file.h"
+#include "machine/printable.h"
+
+namespace spin {
+
+namespace {
+
+// A path as a message shows it.
+std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
+
+// Whether anything is called `path`: a file, a folder, even a link that
+// leads nowhere.
+bool NameTaken(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Makes `folder` and the folders above it that are missing, each for its
+// owner alone, as the desktop's rules for these folders ask. Returns "" or
+// why it cannot.
+std::string MakeFolder(const std::filesystem::path& folder) {
+  std::filesystem::path path;
+  for (const auto& part : folder) {
+    path /= part;
+    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    const int err = errno;
+    return "the folder " + Shown(path) + " cannot be made: " +
+           FileErrorText({IsReachFailure(err) ? FileAction::Reach : FileAction::Create, "", err});
+  }
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0)
+    return "the folder " + Shown(folder) +
+           " cannot be reached: " + FileErrorText({FileAction::Reach, "", errno});
+  if (!S_ISDIR(st.st_mode)) return Shown(folder) + " is not a folder";
+  return {};
+}
+
+// Puts the starter set into `folder` unless something is called
+// SPINWORD.DAT there. It is written as an import writes: whole or not at
+// all, and never over a file another program made meanwhile. Returns "" or
+// why it could not; `seeded` tells whether it did.
+std::string PutStarterSet(const std::filesystem::path& starter, const std::filesystem::path& folder,
+                          bool& seeded) {
+  const std::filesystem::path target = folder / "SPINWORD.DAT";
+  if (NameTaken(target)) return {};
+  PuzzleFile from;
+  if (std::string error = from.Open(starter, PuzzleFileUse::Export); !error.empty())
+    return "the starter set " + Shown(starter) + " cannot be used: " + error;
+  const int32_t count = from.CountPuzzles();
+  std::vector<PuzzleRecord> records;
+  records.reserve(static_cast<size_t>(count));
+  for (int32_t n = 1; n <= count; ++n) records.push_back(from.ReadPuzzle(n));
+  if (std::string error = from.TakeReadError(); !error.empty())
+    return "the starter set " + Shown(starter) + " cannot be read: " + error;
+  PuzzleFile to;
+  if (std::string error = to.Open(target, PuzzleFileUse::Import); !error.empty()) return error;
+  if (to.IsOpen()) return {};  // made meanwhile by another SPINWORD
+  if (std::string error = to.Replace(records); !error.empty())
+    return NameTaken(target) ? std::string() : error;
+  seeded = true;
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> InstalledStarterSet() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  const std::filesystem::path starter =
+      (self.parent_path() / SPINWORD_DATA_FROM_PROGRAM / "SPINWORD.DAT").lexically_normal();
+  struct stat st {};
+  if (::stat(starter.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return starter;
+}
+
+std::optional<std::filesystem::path> PlayersDataFolder() {
+  // A relative XDG_DATA_HOME is no place at all, by the desktop's rules.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && data[0] == '/') return std::filesystem::path(data) / "spinword";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : nullptr;
+  }
+  if (!home) return std::nullopt;
+  return std::filesystem::path(home) / ".local/share/spinword";
+}
+
+std::optional<std::filesystem::path> DefaultDataFolder(std::ostream& err) {
+  const std::filesystem::path current = ".";
+  if (NameTaken(current / "SPINWORD.DAT")) return current;
+  const std::optional<std::filesystem::path> starter = InstalledStarterSet();
+  if (!starter) return current;
+  const std::optional<std::filesystem::path> folder = PlayersDataFolder();
+  if (!folder) {
+    err << "spinword: no data folder: neither XDG_DATA_HOME nor HOME names one, and the user "
+           "has no home folder; give one with --dir DIR\n";
+    return std::nullopt;
+  }
+  if (std::string problem = MakeFolder(*folder); !problem.empty()) {
+    err << "spinword: the data folder: " << problem << "\n";
+    return std::nullopt;
+  }
+  bool seeded = false;
+  if (std::string problem = PutStarterSet(*starter, *folder, seeded); !problem.empty()) {
+    err << "spinword: cannot put the starter puzzles in " << Shown(*folder) << ": " << problem
+        << "\n";
+    return std::nullopt;
+  }
+  if (seeded) err << "spinword: put the starter puzzles in " << Shown(*folder) << "\n";
+  return folder;
+}
+
+}  // namespace spin
