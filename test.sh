@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds twice with warnings as errors and runs
 # every test in each build: once with the address and undefined-behaviour
-# sanitizers, once optimised as played, with the benchmarks compiled; then runs
-# each fuzzer for a short while.
+# sanitizers, once optimised as played, with the benchmarks compiled; then the
+# sound tests under the thread sanitizer, and each fuzzer for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -26,6 +26,14 @@ run_tests() {
 }
 run_tests build-test
 run_tests build-release
+
+# The sound tests under the thread sanitizer, which cannot share a build with
+# the address sanitizer: the synthesiser and the sound device, whose threads
+# share the tones. Only their small target is built.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPINWORD_TSAN=ON -DSPINWORD_TESTS=OFF \
+  -DSPINWORD_WERROR=ON >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target spinword_sound_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/spinword_sound_tests
 
 # The fuzzers, briefly: the puzzle file under the editor's changes, the text
 # form and the key script parser, 15 seconds each.
