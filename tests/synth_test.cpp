@@ -140,8 +140,9 @@ TEST(ToneSynth, RenderingInPiecesGivesTheSameSamples) {
   EXPECT_EQ(pieces, whole);
 }
 
-// The sound device renders on its own thread while the program adds, cuts
-// and reads tones, as in the window. The program keeps ahead of the device,
+// The sound device renders on its own thread, and forgets what it has
+// played, while the program adds tones and clicks and cuts tones short, as in
+// the window. The program keeps ahead of the device,
 // as it does by the device's latency, but only by a few buffers, so that the
 // two threads run side by side all along; and it never changes a sample the
 // device may already have rendered. What the device renders is then exactly
