@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth \
-  clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver
+  xdotool imagemagick clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
   -DSPINWORD_WERROR=ON
 build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \
@@ -17,7 +17,9 @@ build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSP
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_tests() {
-  # The window's own tests want a display; a virtual one does.
+  # The window's test on a real X display (tests/window_display_test.cpp)
+  # wants one; a virtual one does. The window's other tests use SDL's
+  # windowless driver.
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
   else
