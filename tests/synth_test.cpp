@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <chrono>
 #include <numbers>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -136,22 +140,89 @@ TEST(ToneSynth, RenderingInPiecesGivesTheSameSamples) {
   EXPECT_EQ(pieces, whole);
 }
 
+// The sound device renders on its own thread, and forgets what it has
+// played, while the program adds tones and clicks and cuts tones short, as in
+// the window. The program keeps ahead of the device,
+// as it does by the device's latency, but only by a few buffers, so that the
+// two threads run side by side all along; and it never changes a sample the
+// device may already have rendered. What the device renders is then exactly
+// what one thread rendering the same calls gives: a tone lost or garbled on
+// the way between the threads, or one forgotten while it still sounds, shows
+// as samples that differ.
 TEST(ToneSynth, TheProgramAddsWhileTheDeviceRenders) {
+  struct Call {
+    enum Kind { kAdd, kClick, kStopAfter } kind;
+    ToneEvent tone;  // for a click and a cut, only its start
+  };
+  // In time order: tones that overlap, a click now and then, and now and
+  // then a cut through the tones still sounding.
+  std::vector<Call> calls;
+  for (int i = 0; i < 200; ++i) {
+    const double at = i * 0.01;
+    calls.push_back({Call::kAdd, {at, 0.025, 440.0 + 7 * i}});
+    if (i % 10 == 3) calls.push_back({Call::kClick, {at + 0.004, 0, 0}});
+    if (i % 50 == 49) calls.push_back({Call::kStopAfter, {at + 0.005, 0, 0}});
+  }
+  auto apply = [](ToneSynth& synth, const Call& c) {
+    switch (c.kind) {
+      case Call::kAdd: synth.Add(c.tone); break;
+      case Call::kClick: synth.Click(c.tone.start); break;
+      case Call::kStopAfter: synth.StopAfter(c.tone.start); break;
+    }
+  };
+  auto sampleAt = [](double seconds) -> int64_t { return std::llround(seconds * kSampleRate); };
+  // A call at time t changes no sample before t less a cut tone's fade-out
+  // and its shortened fade-in, and one for rounding.
+  const int64_t reach = 2 * sampleAt(ToneSynth::kFadeSeconds) + 2;
+  constexpr int64_t kBuffer = 512, kTotal = 181 * kBuffer;  // 2.1 s
+  // The program goes ahead of what the device has rendered by this at most.
+  const int64_t lead = reach + 3 * kBuffer;
+
+  // The two threads keep pace through relaxed atomics, which order nothing
+  // between them: the synthesiser's own lock is all that carries a tone from
+  // the one to the other, so that a fault in it shows here (and as the race
+  // it is under the thread sanitizer). A tone added before the device is
+  // allowed past its time reaches the device's rendering by that lock: the
+  // device reads that it is allowed before it takes the lock to render.
+  // Each thread looks again every 0.1 ms while it has to wait.
   ToneSynth synth;
+  std::vector<int16_t> played(kTotal);
+  std::atomic<int64_t> allowed = 0;   // the device may render the samples before this
+  std::atomic<int64_t> rendered = 0;  // the device has rendered the samples before this
+  auto waitFor = [](const std::atomic<int64_t>& value, int64_t atLeast) {
+    while (value.load(std::memory_order_relaxed) < atLeast)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  };
   std::thread device([&] {
-    std::vector<int16_t> buffer(512);
-    for (int64_t at = 0; at < 200 * 512; at += 512) {
-      synth.Render(at, buffer);
-      synth.Forget(static_cast<double>(at) / kSampleRate);
+    for (int64_t at = 0; at < kTotal; at += kBuffer) {
+      waitFor(allowed, at + kBuffer);
+      synth.Render(at, std::span(played).subspan(at, kBuffer));
+      synth.Forget(static_cast<double>(at + kBuffer) / kSampleRate);
+      rendered.store(at + kBuffer, std::memory_order_relaxed);
     }
   });
-  for (int i = 0; i < 200; ++i) {
-    synth.Add(ToneEvent{i * 0.01, 0.01, 440.0 + i});
-    if (i % 10 == 0) synth.Click(i * 0.01);
-    if (i % 50 == 0) synth.StopAfter(i * 0.01);
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const Call& c = calls[i];
+    waitFor(rendered, sampleAt(c.tone.start) - lead);
+    apply(synth, c);
+    const int64_t next = i + 1 < calls.size() ? sampleAt(calls[i + 1].tone.start) - reach : kTotal;
+    if (next > allowed.load(std::memory_order_relaxed))
+      allowed.store(next, std::memory_order_relaxed);
   }
   device.join();
-  EXPECT_GE(synth.End(), 0);
+
+  ToneSynth alone;
+  for (const Call& c : calls) apply(alone, c);
+  std::vector<int16_t> expected(kTotal);
+  alone.Render(0, expected);
+  // The comparison is of sound, not of silence.
+  EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](int16_t v) { return v != 0; }),
+            kTotal * 9 / 10);
+  size_t differ = 0, first = 0;
+  for (size_t i = 0; i < played.size(); ++i)
+    if (played[i] != expected[i] && differ++ == 0) first = i;
+  EXPECT_EQ(differ, 0u) << "the first at sample " << first << ": " << played[first]
+                        << " instead of " << expected[first];
 }
 
 }  // namespace
