@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -205,8 +206,46 @@ bool Direct(const SDL_PixelFormat* f) {
          f->Bloss == 0;
 }
 
-// The window's pixels that show `area` of the picture (with a pixel to spare
-// on every side for the blended ones).
+// A target's pixel from its channels, its format's fields taken once (kept
+// apart from the pixels being written, so loops need not read them again).
+struct Packer {
+  uint32_t rShift, gShift, bShift, alpha;
+  explicit Packer(const SDL_PixelFormat* f)
+      : rShift(f->Rshift), gShift(f->Gshift), bShift(f->Bshift), alpha(f->Amask) {}
+  uint32_t operator()(uint32_t r, uint32_t g, uint32_t b) const {
+    return r << rShift | g << gShift | b << bShift | alpha;
+  }
+};
+
+uint32_t* TargetRow(SDL_Surface* target, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                     static_cast<size_t>(y) * target->pitch);
+}
+
+// The target pixels [x0, x1) x [y0, y1) of `region` that lie in the viewport
+// and the target.
+struct Clip {
+  int x0, x1, y0, y1;
+  Clip(const Viewport& v, const SDL_Surface* target, const SDL_Rect& region)
+      : x0(std::max({region.x, v.x, 0})),
+        x1(std::min({region.x + region.w, v.x + v.w, target->w})),
+        y0(std::max({region.y, v.y, 0})),
+        y1(std::min({region.y + region.h, v.y + v.h, target->h})) {}
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+struct SurfaceLock {
+  SDL_Surface* s;
+  explicit SurfaceLock(SDL_Surface* surface) : s(surface) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  }
+  ~SurfaceLock() {
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  }
+};
+
+}  // namespace
+
 SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight) {
   const int x0 = v.x + area.x0 * v.w / kPixelWidth - 1;
   const int x1 = v.x + (area.x1 * v.w + kPixelWidth - 1) / kPixelWidth + 1;
@@ -215,23 +254,14 @@ SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight)
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-// What one target pixel takes from the image along one axis: the image pixel
-// `first` for `share` 256ths of it and `second` for the rest.
-struct Tap {
-  int first = 0, second = 0;
-  int share = 256;
-};
-
-// The taps of target pixels [from, to) of a viewport of `viewSize` pixels
-// starting at `viewStart`, over an image of `imageSize` pixels.
-std::vector<Tap> Taps(int from, int to, int viewStart, int viewSize, int imageSize) {
-  std::vector<Tap> taps(static_cast<size_t>(to - from));
+std::vector<PictureScaler::Tap> PictureScaler::Taps(int viewSize, int imageSize) {
+  std::vector<Tap> taps(static_cast<size_t>(viewSize));
   const int64_t size = imageSize;
-  for (int t = from; t < to; ++t) {
+  for (int t = 0; t < viewSize; ++t) {
     // The target pixel covers image pixels [a, b), in units of 1/viewSize of one.
-    const int64_t a = static_cast<int64_t>(t - viewStart) * size;
+    const int64_t a = static_cast<int64_t>(t) * size;
     const int64_t b = a + size;
-    Tap& tap = taps[t - from];
+    Tap& tap = taps[t];
     int64_t first = a / viewSize;
     int64_t second = (b - 1) / viewSize;
     if (second != first) {
@@ -247,54 +277,120 @@ std::vector<Tap> Taps(int from, int to, int viewStart, int viewSize, int imageSi
   return taps;
 }
 
-}  // namespace
-
-void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
-               const SDL_Rect& region) {
-  const int x0 = std::max({region.x, v.x, 0});
-  const int x1 = std::min({region.x + region.w, v.x + v.w, target->w});
-  const int y0 = std::max({region.y, v.y, 0});
-  const int y1 = std::min({region.y + region.h, v.y + v.h, target->h});
-  if (x0 >= x1 || y0 >= y1 || image.width <= 0 || image.height <= 0) return;
-  const SDL_PixelFormat* f = target->format;
-  auto pack = [f](int r, int g, int b) {
-    return static_cast<uint32_t>(r) << f->Rshift | static_cast<uint32_t>(g) << f->Gshift |
-           static_cast<uint32_t>(b) << f->Bshift | f->Amask;
-  };
-  std::vector<Tap> columns = Taps(x0, x1, v.x, v.w, image.width);
-  for (Tap& c : columns) {  // as byte offsets into a row
+void PictureScaler::Prepare(const Viewport& v, int imageWidth, int imageHeight) {
+  if (v == tapsView_ && imageWidth == tapsWidth_ && imageHeight == tapsHeight_) return;
+  columns_ = Taps(v.w, imageWidth);
+  for (Tap& c : columns_) {  // as byte offsets into a row
     c.first *= 3;
     c.second *= 3;
   }
-  const std::vector<Tap> rows = Taps(y0, y1, v.y, v.h, image.height);
-  const size_t stride = static_cast<size_t>(image.width) * 3;
-  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-  for (int y = y0; y < y1; ++y) {
-    const Tap& row = rows[y - y0];
-    const uint8_t* p0 = &image.rgb[static_cast<size_t>(row.first) * stride];
-    const uint8_t* p1 = &image.rgb[static_cast<size_t>(row.second) * stride];
-    const int down0 = row.share, down1 = 256 - row.share;
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                            static_cast<size_t>(y) * target->pitch);
-    for (int x = x0; x < x1; ++x) {
-      const Tap& c = columns[x - x0];
-      if (c.share == 256 && row.share == 256) {
-        const uint8_t* p = p0 + c.first;
-        out[x] = pack(p[0], p[1], p[2]);
-        continue;
-      }
-      // Across within each of the two rows, then down between them, in
-      // 65536ths rounded once.
-      const int across0 = c.share, across1 = 256 - c.share;
-      auto channel = [&](int k) {
-        const int upper = p0[c.first + k] * across0 + p0[c.second + k] * across1;
-        const int lower = p1[c.first + k] * across0 + p1[c.second + k] * across1;
-        return (upper * down0 + lower * down1 + 32768) >> 16;
-      };
-      out[x] = pack(channel(0), channel(1), channel(2));
+  rows_ = Taps(v.h, imageHeight);
+  tapsView_ = v;
+  tapsWidth_ = imageWidth;
+  tapsHeight_ = imageHeight;
+}
+
+const uint16_t* PictureScaler::Across(const RgbImage& image, int row, int x0, int n, int keep) {
+  for (int k = 0; k < 2; ++k)
+    if (acrossRow_[k] == row) return across_[k].data();
+  const int k = acrossRow_[0] == keep ? 1 : 0;
+  acrossRow_[k] = row;
+  std::vector<uint16_t>& sums = across_[k];
+  sums.resize(static_cast<size_t>(n) * 3);
+  uint16_t* red = sums.data();
+  uint16_t* green = red + n;
+  uint16_t* blue = green + n;
+  const uint8_t* p = &image.rgb[static_cast<size_t>(row) * image.width * 3];
+  const Tap* columns = &columns_[static_cast<size_t>(x0 - tapsView_.x)];
+  for (int i = 0; i < n; ++i) {
+    const Tap& c = columns[i];
+    const int a0 = c.share, a1 = 256 - c.share;
+    red[i] = static_cast<uint16_t>(p[c.first] * a0 + p[c.second] * a1);
+    green[i] = static_cast<uint16_t>(p[c.first + 1] * a0 + p[c.second + 1] * a1);
+    blue[i] = static_cast<uint16_t>(p[c.first + 2] * a0 + p[c.second + 2] * a1);
+  }
+  return red;
+}
+
+void PictureScaler::Draw(const RgbImage& image, const Viewport& v, SDL_Surface* target,
+                         const SDL_Rect& region) {
+  const Clip clip(v, target, region);
+  if (clip.Empty() || image.width <= 0 || image.height <= 0) return;
+  Prepare(v, image.width, image.height);
+  const Packer pack(target->format);
+  const int x0 = clip.x0, n = clip.x1 - clip.x0;
+  acrossRow_[0] = acrossRow_[1] = -1;
+  const SurfaceLock lock(target);
+  int copyOf = -1;  // the image row the target row above took alone
+  for (int y = clip.y0; y < clip.y1; ++y) {
+    const Tap& row = rows_[static_cast<size_t>(y - v.y)];
+    uint32_t* out = TargetRow(target, y) + x0;
+    if (row.share == 256 && row.first == copyOf) {
+      std::memcpy(out, TargetRow(target, y - 1) + x0, static_cast<size_t>(n) * 4);
+      continue;
+    }
+    // Across within each of the two rows, then down between them, in
+    // 65536ths rounded once.
+    const uint16_t* upper = Across(image, row.first, x0, n, -1);
+    if (row.share == 256) {
+      for (int i = 0; i < n; ++i)
+        out[i] = pack((upper[i] + 128u) >> 8, (upper[n + i] + 128u) >> 8,
+                      (upper[2 * n + i] + 128u) >> 8);
+      copyOf = row.first;
+      continue;
+    }
+    const uint16_t* lower = Across(image, row.second, x0, n, row.first);
+    const uint32_t down0 = static_cast<uint32_t>(row.share), down1 = 256u - down0;
+    auto channel = [&](int i) { return (upper[i] * down0 + lower[i] * down1 + 32768u) >> 16; };
+    for (int i = 0; i < n; ++i) out[i] = pack(channel(i), channel(n + i), channel(2 * n + i));
+    copyOf = -1;
+  }
+}
+
+void PictureScaler::Draw(const ShownPicture& picture, const Viewport& v, SDL_Surface* target,
+                         const SDL_Rect& region) {
+  const RgbImage& image = picture.image();
+  const int k = image.width > 0 ? v.w / image.width : 0;
+  if (k < 1 || v.w != k * image.width || v.h != k * image.height) {
+    Draw(image, v, target, region);
+    return;
+  }
+  const Clip clip(v, target, region);
+  if (clip.Empty()) return;
+  const Packer pack(target->format);
+  uint32_t table[16];
+  for (int i = 0; i < 16; ++i) {
+    const PackedColor c = picture.palette().colors[i];
+    table[i] = pack(Level8(RedOf(c)), Level8(GreenOf(c)), Level8(BlueOf(c)));
+  }
+  const SurfaceLock lock(target);
+  const int n = clip.x1 - clip.x0;
+  for (int y = clip.y0; y < clip.y1; ++y) {
+    uint32_t* out = TargetRow(target, y) + clip.x0;
+    if (y > clip.y0 && (y - v.y) % k != 0) {  // a copy of the row above
+      std::memcpy(out, TargetRow(target, y - 1) + clip.x0, static_cast<size_t>(n) * 4);
+      continue;
+    }
+    const uint8_t* in = &picture.indices()[static_cast<size_t>((y - v.y) / k) * image.width];
+    if (k == 1) {
+      in += clip.x0 - v.x;
+      for (int i = 0; i < n; ++i) out[i] = table[in[i]];
+      continue;
+    }
+    int sx = (clip.x0 - v.x) / k;
+    int left = k - (clip.x0 - v.x) % k;  // copies of image pixel sx still to write
+    for (int i = 0; i < n;) {
+      const uint32_t c = table[in[sx++]];
+      for (const int end = std::min(n, i + left); i < end; ++i) out[i] = c;
+      left = k;
     }
   }
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
+               const SDL_Rect& region) {
+  PictureScaler scaler;
+  scaler.Draw(image, v, target, region);
 }
 
 struct WindowHost::Sdl {
@@ -435,7 +531,7 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
   } else {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   }
-  ScaleInto(image, v, target, region);
+  scaler_.Draw(picture_, v, target, region);
   if (target != surface) {
     SDL_Rect to = region;
     SDL_BlitSurface(target, &region, surface, &to);
