@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/font.h"
 
@@ -30,9 +31,13 @@ PixelArea CursorCell(const Screen& s) {
 // widened to whole cells.
 PixelArea PaintIndices(std::vector<uint8_t>& indices, const Screen& s, const PixelArea& area) {
   if (s.mode == ScreenMode::Graphics) {
+    // Locals throughout: the bytes written could otherwise be the bounds.
+    const int x0 = area.x0, x1 = area.x1;
     for (int y = area.y0; y < area.y1; ++y) {
       const size_t at = static_cast<size_t>(y) * kPixelWidth;
-      for (int x = area.x0; x < area.x1; ++x) indices[at + x] = s.pixels[at + x] & 15;
+      const uint8_t* in = s.pixels.data() + at;
+      uint8_t* out = indices.data() + at;
+      for (int x = x0; x < x1; ++x) out[x] = in[x] & 15;
     }
     return area;
   }
@@ -91,16 +96,21 @@ struct RgbTable {
 // `area` of the picture of `indices` in `palette`, into `image`.
 void IndicesToRgb(const std::vector<uint8_t>& indices, const Palette& palette,
                   const PixelArea& area, RgbImage& image) {
+  // Each pixel's three bytes are written as four, the fourth overwritten by
+  // the next pixel's: one store a pixel. The last pixel of a row takes three.
   const RgbTable table(palette);
+  uint32_t four[16];
+  for (int i = 0; i < 16; ++i) {
+    uint8_t bytes[4] = {table.rgb[i][0], table.rgb[i][1], table.rgb[i][2], 0};
+    std::memcpy(&four[i], bytes, 4);
+  }
+  const int x0 = area.x0, last = area.x1 - 1;
+  if (last < x0) return;
   for (int y = area.y0; y < area.y1; ++y) {
     const uint8_t* in = &indices[static_cast<size_t>(y) * kPixelWidth];
     uint8_t* out = &image.rgb[static_cast<size_t>(y) * image.width * 3];
-    for (int x = area.x0; x < area.x1; ++x) {
-      const uint8_t* c = table.rgb[in[x]];
-      out[x * 3] = c[0];
-      out[x * 3 + 1] = c[1];
-      out[x * 3 + 2] = c[2];
-    }
+    for (int x = x0; x < last; ++x) std::memcpy(out + x * 3, &four[in[x]], 4);
+    std::copy_n(table.rgb[in[last]], 3, out + last * 3);
   }
 }
 

@@ -302,6 +302,21 @@ const uint16_t* PictureScaler::Across(const RgbImage& image, int row, int x0, in
   uint16_t* blue = green + n;
   const uint8_t* p = &image.rgb[static_cast<size_t>(row) * image.width * 3];
   const Tap* columns = &columns_[static_cast<size_t>(x0 - tapsView_.x)];
+  if (row + 1 < image.height) {
+    // A pixel's three bytes read as four (the fourth is the next pixel's, or
+    // the next row's): one load a pixel.
+    for (int i = 0; i < n; ++i) {
+      const Tap& c = columns[i];
+      const uint32_t a0 = static_cast<uint32_t>(c.share), a1 = 256u - a0;
+      uint32_t first, second;
+      std::memcpy(&first, p + c.first, 4);
+      std::memcpy(&second, p + c.second, 4);
+      red[i] = static_cast<uint16_t>((first & 0xFF) * a0 + (second & 0xFF) * a1);
+      green[i] = static_cast<uint16_t>((first >> 8 & 0xFF) * a0 + (second >> 8 & 0xFF) * a1);
+      blue[i] = static_cast<uint16_t>((first >> 16 & 0xFF) * a0 + (second >> 16 & 0xFF) * a1);
+    }
+    return red;
+  }
   for (int i = 0; i < n; ++i) {
     const Tap& c = columns[i];
     const int a0 = c.share, a1 = 256 - c.share;
