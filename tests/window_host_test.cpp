@@ -223,21 +223,36 @@ TEST(WindowGeometry, PictureFillsTheAreaAtFourThreeOrAWholeMultipleNearlyAsLarge
   }
 }
 
-TEST(WindowGeometry, AWindowIsNeverLargerThanTheDesktop) {
+TEST(WindowGeometry, AWindowOpensAsLargeAsFitsTheDesktopAndNoLarger) {
   struct Case {
     int requested, w, h;
-    int scale;
+    WindowSize size;
     bool clamped;
   } cases[] = {
-      {0, 1024, 704, 1, false}, {0, 1920, 1016, 2, false}, {0, 3840, 2096, 4, false},
-      {0, 600, 400, 1, false},  {2, 1920, 1016, 2, false}, {1, 3840, 2096, 1, false},
-      {3, 1920, 1016, 2, true}, {16, 3840, 2096, 4, true}, {5, 600, 400, 1, true},
+      // The largest 4:3 size, on a desktop whose whole multiples leave much unused.
+      {0, 1366, 704, {938, 704}, false},
+      {0, 1024, 704, {938, 704}, false},
+      {0, 3840, 2096, {2794, 2096}, false},
+      // A whole multiple nearly as large: every pixel exact.
+      {0, 1920, 1016, {1280, 960}, false},
+      {0, 1280, 960, {1280, 960}, false},
+      // Smaller than the picture: shrunk, but not below a quarter of it.
+      {0, 600, 400, {533, 400}, false},
+      {0, 200, 100, {320, 240}, false},
+      // --scale: a whole multiple, brought down to the largest that fits.
+      {2, 1920, 1016, {1280, 960}, false},
+      {1, 3840, 2096, {640, 480}, false},
+      {2, 1366, 704, {640, 480}, true},
+      {3, 1920, 1016, {1280, 960}, true},
+      {16, 3840, 2096, {2560, 1920}, true},
+      {5, 600, 400, {640, 480}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.requested) + " on " + std::to_string(c.w) + "x" +
                  std::to_string(c.h));
     bool clamped = !c.clamped;
-    EXPECT_EQ(WindowScale(c.requested, c.w, c.h, &clamped), c.scale);
+    const WindowSize size = OpeningSize(c.requested, c.w, c.h, &clamped);
+    EXPECT_EQ(size, c.size) << size.w << "x" << size.h;
     EXPECT_EQ(clamped, c.clamped);
   }
 }

@@ -51,7 +51,7 @@ class ColorRows {
  private:
   struct Row {
     bool known = false;
-    uint16_t present = 0;       // a bit for each index in the row
+    uint16_t present = 0;          // a bit for each index in the row
     std::array<int16_t, 16> x0{};  // of each present index: its first column
     std::array<int16_t, 16> x1{};  // and one past its last
   };

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/time_of_day.h"
 #include "platform/window/audio_output.h"
+#include "platform/window/x11_window.h"
 
 namespace spin {
 
@@ -143,14 +144,16 @@ Viewport FitScreen(int areaWidth, int areaHeight) {
   return v;
 }
 
-int DefaultScale(int desktopWidth, int desktopHeight) {
-  return std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
-}
-
-int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
-  const int fits = DefaultScale(desktopWidth, desktopHeight);
+WindowSize OpeningSize(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
+  const int fits = std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
   *clamped = requested > fits;
-  return requested <= 0 || requested > fits ? fits : requested;
+  if (requested > 0) {
+    const int scale = std::min(requested, fits);
+    return WindowSize{kPixelWidth * scale, kPixelHeight * scale};
+  }
+  const Viewport v =
+      FitScreen(std::max(desktopWidth, kPixelWidth / 2), std::max(desktopHeight, kPixelHeight / 2));
+  return WindowSize{v.w, v.h};
 }
 
 KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
@@ -453,25 +456,27 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  int scale = std::max(options.scale, 1);
+  const int asked = std::max(options.scale, 1);
+  WindowSize size{kPixelWidth * asked, kPixelHeight * asked};
   SDL_Rect desk{};
   if (SDL_GetDisplayUsableBounds(0, &desk) == 0 || SDL_GetDisplayBounds(0, &desk) == 0) {
     bool clamped = false;
-    scale = WindowScale(options.scale, desk.w, desk.h - kTitleBarAllowance, &clamped);
+    size = OpeningSize(options.scale, desk.w, desk.h - kTitleBarAllowance, &clamped);
     if (clamped)
       std::cerr << "spinword: a window at --scale " << options.scale << " is larger than the "
-                << desk.w << " x " << desk.h << " desktop; it opens at --scale " << scale << "\n";
+                << desk.w << " x " << desk.h << " desktop; it opens at --scale "
+                << size.w / kPixelWidth << "\n";
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Fullscreen comes after: without a window manager it is made by hand.
   sdl.window.reset(SDL_CreateWindow("SPINWORD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kPixelWidth * scale, kPixelHeight * scale, flags));
+                                    size.w, size.h,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!sdl.window) {
     *error = std::string("The window cannot be opened: ") + SDL_GetError();
     return nullptr;
   }
   SDL_SetWindowMinimumSize(sdl.window.get(), kPixelWidth / 2, kPixelHeight / 2);
-  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (options.fullscreen) host->SetFullscreen(true);
   // Black until the program shows its first screen.
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
   if (!surface) {
@@ -509,15 +514,34 @@ double WindowHost::Elapsed() {
 }
 
 bool WindowHost::Fullscreen() const {
-  return (SDL_GetWindowFlags(sdl_->window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-         SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return coversDisplay_ || (SDL_GetWindowFlags(sdl_->window.get()) &
+                            SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
+
+SDL_Window* WindowHost::Window() const { return sdl_->window.get(); }
 
 bool WindowHost::SoundDeviceOpen() const { return audio_ && audio_->Running(); }
 
-void WindowHost::ToggleFullscreen() {
-  const bool full = !Fullscreen();
-  SDL_SetWindowFullscreen(sdl_->window.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void WindowHost::SetFullscreen(bool full) {
+  SDL_Window* window = sdl_->window.get();
+  if (full == Fullscreen()) return;
+  SDL_Rect display{};
+  if (full && WithoutWindowManager(window) &&
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
+    // Nobody would act on SDL's request: SDL would draw for the whole
+    // display into the window as it stayed.
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    coversDisplay_ = true;
+  } else if (!full && coversDisplay_) {
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    coversDisplay_ = false;
+  } else {
+    SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
   SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   stale_ = true;
 }
@@ -593,7 +617,7 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
       const KeyDownResult r = KeyFromKeyDown(e.key.keysym.scancode, mod);
       keypadTextFollows_ = r.keypad;
       if (r.action == KeyDownAction::ToggleFullscreen) {
-        if (!e.key.repeat) ToggleFullscreen();
+        if (!e.key.repeat) SetFullscreen(!Fullscreen());
       } else if (r.action == KeyDownAction::Key) {
         machine.keyboard.Press(r.key);
       }

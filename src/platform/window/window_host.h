@@ -88,18 +88,20 @@ void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* tar
 // in `viewport` (with a pixel to spare on every side for the blended ones).
 SDL_Rect WindowRegion(const PixelArea& area, const Viewport& viewport, int imageHeight);
 
-// The largest whole scale at which a 640 x 480 window fits the given desktop
-// area, at least 1.
-int DefaultScale(int desktopWidth, int desktopHeight);
-
 // How long the sound device stays open after the last sound has ended: the
 // device plays behind the clock, and the end of a sound must reach it.
 inline constexpr double kSoundTailSeconds = 0.25;
 
-// The scale a window opens at: the one asked for (0: the largest that fits
-// the desktop area), but never larger than fits. `clamped` tells whether a
-// scale asked for had to be made smaller.
-int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clamped);
+// The size a window opens at on a desktop area of the given size. A scale
+// asked for (1-16) is that whole multiple of 640 x 480, or the largest that
+// fits (at least 1; `clamped` tells it had to be made smaller). Without one
+// (0), the largest 4:3 size that fits, or a whole multiple that comes within
+// a sixteenth of it (as FitScreen would show it), never below 320 x 240.
+struct WindowSize {
+  int w = 0, h = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize OpeningSize(int requested, int desktopWidth, int desktopHeight, bool* clamped);
 
 // The keyboard: SDL's key events as the PC keyboard's keys. Keys that type a
 // printable character come from the text events, so that the host's keyboard
@@ -140,6 +142,7 @@ class WindowHost : public Host {
   // How many pictures have been drawn into the window.
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool Fullscreen() const;
+  SDL_Window* Window() const;
   bool SoundOn() const { return audio_ != nullptr; }
   // The sound device is open (it is closed while nothing sounds).
   bool SoundDeviceOpen() const;
@@ -155,7 +158,10 @@ class WindowHost : public Host {
   // Takes every waiting window event without sleeping.
   void DrainEvents(Machine& machine);
   void HandleEvent(Machine& machine, const SDL_Event& event);
-  void ToggleFullscreen();
+  // Fills the screen or goes back to the window. Without a window manager
+  // to do it, the window itself is moved and sized over its display, and
+  // back.
+  void SetFullscreen(bool full);
   // Puts `area` of the picture into the window, or all of it (on black
   // bars) for nothing. Returns false when nothing could be drawn.
   bool Show(std::optional<PixelArea> area);
@@ -172,6 +178,9 @@ class WindowHost : public Host {
   PictureScaler scaler_;
   bool stale_ = true;  // the window needs drawing again whatever the screen says
   uint64_t framesDrawn_ = 0;
+  // Fullscreen made by hand (no window manager), and the window as it was.
+  bool coversDisplay_ = false;
+  SDL_Rect windowed_{};
 
   // The key-down of a keypad key is followed by a text event for its digit
   // (Num Lock on, or Shift held): that text is the same key, not another.
