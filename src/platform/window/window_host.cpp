@@ -247,6 +247,36 @@ struct SurfaceLock {
   }
 };
 
+// The loops that write a target row, built also for AVX2 where the compiler
+// can (its 32-bit multiplies), the processor choosing at the start.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__clang__)
+#define SPIN_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef SPIN_ROW_LOOP
+#define SPIN_ROW_LOOP
+#endif
+
+// A target row that takes one image row alone, from its sums across.
+SPIN_ROW_LOOP void PackRow(const uint16_t* sums, int n, Packer pack, uint32_t* out) {
+  const uint16_t *red = sums, *green = sums + n, *blue = sums + 2 * n;
+  for (int i = 0; i < n; ++i)
+    out[i] = pack((red[i] + 128u) >> 8, (green[i] + 128u) >> 8, (blue[i] + 128u) >> 8);
+}
+
+// A target row across two image rows, `down0` 256ths from the upper.
+SPIN_ROW_LOOP void BlendRows(const uint16_t* upper, const uint16_t* lower, int n, uint32_t down0,
+                             Packer pack, uint32_t* out) {
+  const uint32_t down1 = 256u - down0;
+  for (int i = 0; i < n; ++i) {
+    auto channel = [&](int k) {
+      return (upper[k * n + i] * down0 + lower[k * n + i] * down1 + 32768u) >> 16;
+    };
+    out[i] = pack(channel(0), channel(1), channel(2));
+  }
+}
+
 }  // namespace
 
 SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight) {
@@ -351,16 +381,12 @@ void PictureScaler::Draw(const RgbImage& image, const Viewport& v, SDL_Surface* 
     // 65536ths rounded once.
     const uint16_t* upper = Across(image, row.first, x0, n, -1);
     if (row.share == 256) {
-      for (int i = 0; i < n; ++i)
-        out[i] = pack((upper[i] + 128u) >> 8, (upper[n + i] + 128u) >> 8,
-                      (upper[2 * n + i] + 128u) >> 8);
+      PackRow(upper, n, pack, out);
       copyOf = row.first;
       continue;
     }
     const uint16_t* lower = Across(image, row.second, x0, n, row.first);
-    const uint32_t down0 = static_cast<uint32_t>(row.share), down1 = 256u - down0;
-    auto channel = [&](int i) { return (upper[i] * down0 + lower[i] * down1 + 32768u) >> 16; };
-    for (int i = 0; i < n; ++i) out[i] = pack(channel(i), channel(n + i), channel(2 * n + i));
+    BlendRows(upper, lower, n, static_cast<uint32_t>(row.share), pack, out);
     copyOf = -1;
   }
 }
