@@ -520,7 +520,7 @@ TEST(WindowScaling, AWindowKeptUpToDateIsTheScreenDrawnAfresh) {
         if (screen.mode == ScreenMode::Graphics && cursorOn) continue;  // no cursor shows
         std::optional<PixelArea> area = picture.Update(screen, cursorOn);
         if (area) {
-          scaler.Draw(picture, v, kept.get(), WindowRegion(*area, v, picture.image().height));
+          scaler.Draw(picture, v, kept.get(), WindowRegion(*area, v, picture.height()));
           if (change.wheelOnly) {
             EXPECT_LE(area->x1 - area->x0, 300);
             EXPECT_LE(area->y1 - area->y0, 300);

@@ -252,12 +252,20 @@ std::optional<PixelArea> ShownPicture::Update(const Screen& screen, bool cursorO
     }
   }
   palette_ = screen.palette;
-  if (area) IndicesToRgb(indices_, palette_, *area, image_);
+  if (area) rgbBehind_ = rgbBehind_ ? Union(*rgbBehind_, *area) : *area;
   if (area && (screen.version != shownVersion_ || !drawn_)) shown_ = screen;
   drawn_ = true;
   shownVersion_ = screen.version;
   shownCursor_ = cursorOn;
   return area;
+}
+
+const RgbImage& ShownPicture::image() const {
+  // The palette in force colours every pixel behind: any pixel outside
+  // them whose colour changed was in a changed area too.
+  if (rgbBehind_) IndicesToRgb(indices_, palette_, *rgbBehind_, image_);
+  rgbBehind_.reset();
+  return image_;
 }
 
 bool CursorBlinkOn(double seconds) {

@@ -73,12 +73,17 @@ class ShownPicture {
   // before (all of it the first time, or after a change of mode), or nothing
   // when the picture is as it was.
   std::optional<PixelArea> Update(const Screen& screen, bool cursorOn);
-  const RgbImage& image() const { return image_; }
+  // The picture as RGB, brought up to the indices when asked for (a window
+  // at a whole multiple never asks).
+  const RgbImage& image() const;
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
   const std::vector<uint8_t>& indices() const { return indices_; }
   const Palette& palette() const { return palette_; }
 
  private:
-  RgbImage image_;
+  mutable RgbImage image_;
+  mutable std::optional<PixelArea> rgbBehind_;  // where the RGB is behind the indices
   std::vector<uint8_t> indices_;
   Palette palette_;
   ColorRows colorRows_;  // of the screen as last drawn

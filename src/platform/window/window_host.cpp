@@ -393,10 +393,10 @@ void PictureScaler::Draw(const RgbImage& image, const Viewport& v, SDL_Surface* 
 
 void PictureScaler::Draw(const ShownPicture& picture, const Viewport& v, SDL_Surface* target,
                          const SDL_Rect& region) {
-  const RgbImage& image = picture.image();
-  const int k = image.width > 0 ? v.w / image.width : 0;
-  if (k < 1 || v.w != k * image.width || v.h != k * image.height) {
-    Draw(image, v, target, region);
+  const int width = picture.width(), height = picture.height();
+  const int k = width > 0 ? v.w / width : 0;
+  if (k < 1 || v.w != k * width || v.h != k * height) {
+    Draw(picture.image(), v, target, region);
     return;
   }
   const Clip clip(v, target, region);
@@ -415,7 +415,7 @@ void PictureScaler::Draw(const ShownPicture& picture, const Viewport& v, SDL_Sur
       std::memcpy(out, TargetRow(target, y - 1) + clip.x0, static_cast<size_t>(n) * 4);
       continue;
     }
-    const uint8_t* in = &picture.indices()[static_cast<size_t>((y - v.y) / k) * image.width];
+    const uint8_t* in = &picture.indices()[static_cast<size_t>((y - v.y) / k) * width];
     if (k == 1) {
       in += clip.x0 - v.x;
       for (int i = 0; i < n; ++i) out[i] = table[in[i]];
@@ -576,9 +576,8 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
   Sdl& sdl = *sdl_;
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
   if (!surface || surface->w <= 0 || surface->h <= 0) return false;
-  const RgbImage& image = picture_.image();
   if (surface != sdl.shown || surface->w != sdl.shownWidth || surface->h != sdl.shownHeight ||
-      (area && *area == PixelArea{0, 0, image.width, image.height}))
+      (area && *area == PixelArea{0, 0, picture_.width(), picture_.height()}))
     area.reset();
   SDL_Surface* target = surface;
   if (!Direct(surface->format)) {
@@ -592,7 +591,7 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
   const Viewport v = FitScreen(surface->w, surface->h);
   SDL_Rect region{0, 0, surface->w, surface->h};
   if (area) {
-    region = WindowRegion(*area, v, image.height);
+    region = WindowRegion(*area, v, picture_.height());
   } else {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   }
