@@ -2,6 +2,8 @@
 // and the screen counts as changed only when a cell or a pixel did.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game_table.h"
 #include "machine/render.h"
 #include "recording_host.h"
@@ -129,8 +131,19 @@ TEST(Screen, OnlyTheChangedAreaIsDrawnAgain) {
   EXPECT_TRUE(within(*digits, PixelArea{8 * 66, 16 * 15, 8 * 68, 16 * 16}));
   p.gfx.Pset(10, 470);
   EXPECT_EQ(ChangedArea(p.machine.screen, before), (PixelArea{10, digits->y0, digits->x1, 471}));
+  const PixelArea drawn{10, digits->y0, digits->x1, 471};
   before = p.machine.screen;
-  ApplyPaletteFrame(p, 2);  // a spin's frame changes every colour on the screen
+  // A palette step recolours the pixels of the colours it changes: here the
+  // digits and the point, not the black around them.
+  ApplyPaletteFrame(p, 2);
+  EXPECT_EQ(ChangedArea(p.machine.screen, before), drawn);
+  before = p.machine.screen;
+  std::array<PackedColor, 16> colors = p.machine.screen.palette.colors;
+  colors[9] = PackColor(1, 2, 3);  // a colour nothing is drawn in
+  p.gfx.ApplyPalette(colors);
+  EXPECT_EQ(ChangedArea(p.machine.screen, before), std::nullopt);
+  colors[0] = PackColor(1, 2, 3);  // the background
+  p.gfx.ApplyPalette(colors);
   EXPECT_EQ(ChangedArea(p.machine.screen, before), (PixelArea{0, 0, 640, 480}));
 
   p.con.SetScreenMode(ScreenMode::Text);

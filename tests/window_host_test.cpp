@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +23,9 @@
 #include "machine/keys.h"
 #include "machine/render.h"
 #include "program/program.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/wheel.h"
+#include "recording_host.h"
 #include "scripted_run.h"
 
 namespace spin {
@@ -216,21 +222,36 @@ TEST(WindowGeometry, PictureFillsTheAreaAtFourThreeOrAWholeMultipleNearlyAsLarge
   }
 }
 
-TEST(WindowGeometry, AWindowIsNeverLargerThanTheDesktop) {
+TEST(WindowGeometry, AWindowOpensAsLargeAsFitsTheDesktopAndNoLarger) {
   struct Case {
     int requested, w, h;
-    int scale;
+    WindowSize size;
     bool clamped;
   } cases[] = {
-      {0, 1024, 704, 1, false}, {0, 1920, 1016, 2, false}, {0, 3840, 2096, 4, false},
-      {0, 600, 400, 1, false},  {2, 1920, 1016, 2, false}, {1, 3840, 2096, 1, false},
-      {3, 1920, 1016, 2, true}, {16, 3840, 2096, 4, true}, {5, 600, 400, 1, true},
+      // The largest 4:3 size, on a desktop whose whole multiples leave much unused.
+      {0, 1366, 704, {938, 704}, false},
+      {0, 1024, 704, {938, 704}, false},
+      {0, 3840, 2096, {2794, 2096}, false},
+      // A whole multiple nearly as large: every pixel exact.
+      {0, 1920, 1016, {1280, 960}, false},
+      {0, 1280, 960, {1280, 960}, false},
+      // Smaller than the picture: shrunk, but not below a quarter of it.
+      {0, 600, 400, {533, 400}, false},
+      {0, 200, 100, {320, 240}, false},
+      // --scale: a whole multiple, brought down to the largest that fits.
+      {2, 1920, 1016, {1280, 960}, false},
+      {1, 3840, 2096, {640, 480}, false},
+      {2, 1366, 704, {640, 480}, true},
+      {3, 1920, 1016, {1280, 960}, true},
+      {16, 3840, 2096, {2560, 1920}, true},
+      {5, 600, 400, {640, 480}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.requested) + " on " + std::to_string(c.w) + "x" +
                  std::to_string(c.h));
     bool clamped = !c.clamped;
-    EXPECT_EQ(WindowScale(c.requested, c.w, c.h, &clamped), c.scale);
+    const WindowSize size = OpeningSize(c.requested, c.w, c.h, &clamped);
+    EXPECT_EQ(size, c.size) << size.w << "x" << size.h;
     EXPECT_EQ(clamped, c.clamped);
   }
 }
@@ -443,6 +464,74 @@ TEST(WindowScaling, OnlyTheGivenRegionIsDrawn) {
       drawn += inside;
     }
   EXPECT_EQ(drawn, 128);
+}
+
+// A window kept up to date a piece at a time (a palette step redraws only
+// the pixels it recolours; whole multiples are drawn from the colour indices,
+// other sizes from the RGB with taps kept from one frame to the next) shows
+// what drawing the whole screen afresh would.
+TEST(WindowScaling, AWindowKeptUpToDateIsTheScreenDrawnAfresh) {
+  for (auto [w, h] : {std::pair{640, 480}, {1300, 1000}, {1366, 768}, {500, 300}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    testing::RecordedProgram rp;
+    Program& p = rp.p;
+    PrepareGameScreen(p);
+    const Viewport v = FitScreen(w, h);
+    ShownPicture picture;
+    PictureScaler scaler;
+    SurfacePtr kept = MakeSurface(w, h, SDL_PIXELFORMAT_RGB888, 0);
+    struct Change {
+      const char* what;
+      std::function<void()> make;
+      bool wheelOnly;  // redraws no more than the wheel's box
+    };
+    const Change changes[] = {
+        {"the game screen", [] {}, false},
+        {"palette step 2", [&] { ApplyPaletteFrame(p, 2); }, true},
+        {"palette step 3 and the hub's value",
+         [&] {
+           ApplyPaletteFrame(p, 3);
+           p.con.Locate(14, 36);
+           p.con.Print(HubText(650));
+         },
+         true},
+        {"a pixel of a wheel colour outside the wheel", [&] { p.gfx.Pset(5, 470, 4); }, false},
+        {"palette step 4", [&] { ApplyPaletteFrame(p, 4); }, false},
+        {"the pixel drawn over", [&] { p.gfx.Pset(5, 470, 0); }, false},
+        {"palette step 5", [&] { ApplyPaletteFrame(p, 5); }, true},
+        {"the standard palette", [&] { p.gfx.ResetPalette(); }, false},
+        {"the text mode", [&] { p.con.SetScreenMode(ScreenMode::Text); }, false},
+        {"a text", [&] { p.con.PrintAt(5, 10, "HELLO"); }, false},
+        {"a text palette change",
+         [&] {
+           std::array<PackedColor, 16> colors = Palette::Standard().colors;
+           colors[7] = PackColor(10, 20, 30);
+           p.gfx.ApplyPalette(colors);
+         },
+         false},
+        {"the cursor", [&] { p.con.ShowCursor(true); }, false},
+    };
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.what);
+      change.make();
+      const Screen& screen = p.machine.screen;
+      for (bool cursorOn : {true, false}) {
+        if (screen.mode == ScreenMode::Graphics && cursorOn) continue;  // no cursor shows
+        std::optional<PixelArea> area = picture.Update(screen, cursorOn);
+        if (area) {
+          scaler.Draw(picture, v, kept.get(), WindowRegion(*area, v, picture.height()));
+          if (change.wheelOnly) {
+            EXPECT_LE(area->x1 - area->x0, 300);
+            EXPECT_LE(area->y1 - area->y0, 300);
+          }
+        }
+        SurfacePtr afresh = MakeSurface(w, h, SDL_PIXELFORMAT_RGB888, 0);
+        ScaleInto(RenderScreen(screen, cursorOn), v, afresh.get(), SDL_Rect{0, 0, w, h});
+        ASSERT_EQ(std::memcmp(kept->pixels, afresh->pixels, static_cast<size_t>(kept->pitch) * h),
+                  0);
+      }
+    }
+  }
 }
 
 // The host on SDL's windowless video driver, without a sound device.

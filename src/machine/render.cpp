@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "machine/font.h"
 
@@ -25,6 +26,102 @@ PixelArea CursorCell(const Screen& s) {
   return CellsOf(s.cursorRow, col, s.cursorRow, col);
 }
 
+// The colour indices of the cells `area` touches, without the cursor, into
+// `indices` (640 wide). Returns the area painted: `area`, in the text mode
+// widened to whole cells.
+PixelArea PaintIndices(std::vector<uint8_t>& indices, const Screen& s, const PixelArea& area) {
+  if (s.mode == ScreenMode::Graphics) {
+    // Locals throughout: the bytes written could otherwise be the bounds.
+    const int x0 = area.x0, x1 = area.x1;
+    for (int y = area.y0; y < area.y1; ++y) {
+      const size_t at = static_cast<size_t>(y) * kPixelWidth;
+      const uint8_t* in = s.pixels.data() + at;
+      uint8_t* out = indices.data() + at;
+      for (int x = x0; x < x1; ++x) out[x] = in[x] & 15;
+    }
+    return area;
+  }
+  const int row0 = area.y0 / kCellHeight + 1, row1 = (area.y1 + kCellHeight - 1) / kCellHeight;
+  const int col0 = area.x0 / kCellWidth + 1, col1 = (area.x1 + kCellWidth - 1) / kCellWidth;
+  for (int row = row0; row <= row1; ++row) {
+    for (int col = col0; col <= col1; ++col) {
+      const TextCell& cell = s.Cell(row, col);
+      const Glyph& g = kFont[cell.ch];
+      for (int y = 0; y < kCellHeight; ++y) {
+        uint8_t* p = &indices[(static_cast<size_t>(row - 1) * kCellHeight + y) * kPixelWidth +
+                              static_cast<size_t>(col - 1) * kCellWidth];
+        const uint8_t bits = g[y];
+        for (int x = 0; x < kCellWidth; ++x) p[x] = (bits & (0x80 >> x)) ? cell.fg : cell.bg;
+      }
+    }
+  }
+  return CellsOf(row0, col0, row1, col1);
+}
+
+// The pixels of the text cursor's underline, on or off, as `put(x, y, index)`.
+template <typename F>
+void ForCursorPixels(const Screen& screen, bool on, F&& put) {
+  const int col = std::min(screen.cursorCol, kColumns);
+  const TextCell& cell = screen.Cell(screen.cursorRow, col);
+  const Glyph& glyph = kFont[cell.ch];
+  // The VGA cursor: an underline on the cell's last two scan lines.
+  for (int y = kCellHeight - 2; y < kCellHeight; ++y) {
+    const uint8_t bits = on ? 0xFF : glyph[y];
+    for (int x = 0; x < kCellWidth; ++x)
+      put((col - 1) * kCellWidth + x, (screen.cursorRow - 1) * kCellHeight + y,
+          (bits & (0x80 >> x)) ? cell.fg : cell.bg);
+  }
+}
+
+void PaintCursorIndices(std::vector<uint8_t>& indices, const Screen& screen, bool on) {
+  if (screen.mode != ScreenMode::Text) return;
+  ForCursorPixels(screen, on, [&](int x, int y, uint8_t index) {
+    indices[static_cast<size_t>(y) * kPixelWidth + x] = index;
+  });
+}
+
+// The RGB of a colour index in `palette`.
+struct RgbTable {
+  uint8_t rgb[16][3];
+  explicit RgbTable(const Palette& palette) {
+    for (int i = 0; i < 16; ++i) {
+      const PackedColor c = palette.colors[i];
+      rgb[i][0] = Level8(RedOf(c));
+      rgb[i][1] = Level8(GreenOf(c));
+      rgb[i][2] = Level8(BlueOf(c));
+    }
+  }
+};
+
+// `area` of the picture of `indices` in `palette`, into `image`.
+void IndicesToRgb(const std::vector<uint8_t>& indices, const Palette& palette,
+                  const PixelArea& area, RgbImage& image) {
+  // Each pixel's three bytes are written as four, the fourth overwritten by
+  // the next pixel's: one store a pixel. The last pixel of a row takes three.
+  const RgbTable table(palette);
+  uint32_t four[16];
+  for (int i = 0; i < 16; ++i) {
+    uint8_t bytes[4] = {table.rgb[i][0], table.rgb[i][1], table.rgb[i][2], 0};
+    std::memcpy(&four[i], bytes, 4);
+  }
+  const int x0 = area.x0, last = area.x1 - 1;
+  if (last < x0) return;
+  for (int y = area.y0; y < area.y1; ++y) {
+    const uint8_t* in = &indices[static_cast<size_t>(y) * kPixelWidth];
+    uint8_t* out = &image.rgb[static_cast<size_t>(y) * image.width * 3];
+    for (int x = x0; x < last; ++x) std::memcpy(out + x * 3, &four[in[x]], 4);
+    std::copy_n(table.rgb[in[last]], 3, out + last * 3);
+  }
+}
+
+// The colour indices whose colour differs between two palettes, a bit for each.
+uint16_t ChangedColors(const Palette& now, const Palette& before) {
+  uint16_t changed = 0;
+  for (int i = 0; i < 16; ++i)
+    if (now.colors[i] != before.colors[i]) changed |= static_cast<uint16_t>(1u << i);
+  return changed;
+}
+
 }  // namespace
 
 int PictureHeight(const Screen& s) {
@@ -32,72 +129,90 @@ int PictureHeight(const Screen& s) {
 }
 
 RgbImage RenderScreen(const Screen& s, bool cursorOn) {
+  const PixelArea whole{0, 0, kPixelWidth, PictureHeight(s)};
+  std::vector<uint8_t> indices(static_cast<size_t>(whole.x1) * whole.y1);
+  PaintIndices(indices, s, whole);
+  if (cursorOn && s.cursorVisible) PaintCursorIndices(indices, s, true);
   RgbImage img;
-  img.width = kPixelWidth;
-  img.height = PictureHeight(s);
+  img.width = whole.x1;
+  img.height = whole.y1;
   img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
-  RenderArea(img, s, PixelArea{0, 0, img.width, img.height});
-  if (cursorOn && s.cursorVisible) PaintCursor(img, s, true);
+  IndicesToRgb(indices, s.palette, whole, img);
   return img;
 }
 
-void RenderArea(RgbImage& img, const Screen& s, const PixelArea& area) {
-  uint8_t lut[16][3];
-  for (int i = 0; i < 16; ++i) {
-    PackedColor c = s.palette.colors[i];
-    lut[i][0] = Level8(RedOf(c));
-    lut[i][1] = Level8(GreenOf(c));
-    lut[i][2] = Level8(BlueOf(c));
-  }
-  auto put = [&](int x, int y, int attr) {
-    uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
-    p[0] = lut[attr][0];
-    p[1] = lut[attr][1];
-    p[2] = lut[attr][2];
-  };
-  if (s.mode == ScreenMode::Graphics) {
-    for (int y = area.y0; y < area.y1; ++y)
-      for (int x = area.x0; x < area.x1; ++x) put(x, y, s.Pixel(x, y) & 15);
-    return;
-  }
-  for (int row = area.y0 / kCellHeight + 1; row <= (area.y1 + kCellHeight - 1) / kCellHeight;
-       ++row) {
-    for (int col = area.x0 / kCellWidth + 1; col <= (area.x1 + kCellWidth - 1) / kCellWidth;
-         ++col) {
-      const TextCell& cell = s.Cell(row, col);
-      const Glyph& g = kFont[cell.ch];
-      for (int y = 0; y < kCellHeight; ++y) {
-        uint8_t bits = g[y];
-        for (int x = 0; x < kCellWidth; ++x)
-          put((col - 1) * kCellWidth + x, (row - 1) * kCellHeight + y,
-              (bits & (0x80 >> x)) ? cell.fg : cell.bg);
-      }
-    }
-  }
+void ColorRows::Forget() {
+  for (Row& r : rows_) r.known = false;
 }
 
-std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before) {
+std::optional<PixelArea> ColorRows::Where(const Screen& s, uint16_t indices) {
+  std::optional<PixelArea> area;
+  for (int y = 0; y < kPixelHeight; ++y) {
+    Row& r = rows_[y];
+    if (!r.known) {
+      const uint8_t* p = &s.pixels[static_cast<size_t>(y) * kPixelWidth];
+      r.present = 0;
+      for (int x = 0; x < kPixelWidth; ++x) {
+        const int i = p[x] & 15;
+        if (!(r.present & (1u << i))) {
+          r.present = static_cast<uint16_t>(r.present | (1u << i));
+          r.x0[i] = static_cast<int16_t>(x);
+        }
+        r.x1[i] = static_cast<int16_t>(x + 1);
+      }
+      r.known = true;
+    }
+    const unsigned found = r.present & indices;
+    if (!found) continue;
+    PixelArea row{kPixelWidth, y, 0, y + 1};
+    for (int i = 0; i < 16; ++i) {
+      if (!(found & (1u << i))) continue;
+      row.x0 = std::min<int>(row.x0, r.x0[i]);
+      row.x1 = std::max<int>(row.x1, r.x1[i]);
+    }
+    area = area ? Union(*area, row) : row;
+  }
+  return area;
+}
+
+std::optional<PixelArea> ColorRows::ChangedArea(const Screen& now, const Screen& before) {
   const PixelArea whole{0, 0, kPixelWidth, PictureHeight(now)};
-  if (now.mode != before.mode || now.palette != before.palette) return whole;
+  if (now.mode != before.mode) {
+    Forget();
+    return whole;
+  }
+  const uint16_t recoloured = ChangedColors(now.palette, before.palette);
   std::optional<PixelArea> area;
   auto add = [&](const PixelArea& a) { area = area ? Union(*area, a) : a; };
   if (now.mode == ScreenMode::Graphics) {
-    if (now.pixels.size() != before.pixels.size()) return whole;
+    if (now.pixels.size() != before.pixels.size()) {
+      Forget();
+      return whole;
+    }
     for (int y = 0; y < kPixelHeight; ++y) {
       const uint8_t* a = &now.pixels[static_cast<size_t>(y) * kPixelWidth];
       const uint8_t* b = &before.pixels[static_cast<size_t>(y) * kPixelWidth];
       if (std::equal(a, a + kPixelWidth, b)) continue;
+      rows_[y].known = false;
       int x0 = 0, x1 = kPixelWidth;
       while (a[x0] == b[x0]) ++x0;
       while (a[x1 - 1] == b[x1 - 1]) --x1;
       add(PixelArea{x0, y, x1, y + 1});
     }
+    // The pixels a palette step recolours: those of its indices, drawn over
+    // or not.
+    if (recoloured)
+      if (std::optional<PixelArea> a = Where(now, recoloured)) add(*a);
     return area;
   }
   if (now.cells.size() != before.cells.size()) return whole;
   for (int row = 1; row <= kTextRows; ++row)
-    for (int col = 1; col <= kColumns; ++col)
-      if (!(now.Cell(row, col) == before.Cell(row, col))) add(CellsOf(row, col, row, col));
+    for (int col = 1; col <= kColumns; ++col) {
+      const TextCell& cell = now.Cell(row, col);
+      if (!(cell == before.Cell(row, col)) || ((recoloured >> cell.fg) & 1) ||
+          ((recoloured >> cell.bg) & 1))
+        add(CellsOf(row, col, row, col));
+    }
   const bool cursorMoved =
       now.cursorVisible != before.cursorVisible || now.cursorRow != before.cursorRow ||
       std::min(now.cursorCol, kColumns) != std::min(before.cursorCol, kColumns);
@@ -108,28 +223,49 @@ std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before) {
   return area;
 }
 
+std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before) {
+  ColorRows rows;
+  return rows.ChangedArea(now, before);
+}
+
 std::optional<PixelArea> ShownPicture::Update(const Screen& screen, bool cursorOn) {
   const PixelArea whole{0, 0, kPixelWidth, PictureHeight(screen)};
   std::optional<PixelArea> area;
   if (!drawn_ || image_.height != whole.y1) {
-    image_ = RenderScreen(screen, cursorOn);
+    indices_.assign(static_cast<size_t>(whole.x1) * whole.y1, 0);
+    image_.width = whole.x1;
+    image_.height = whole.y1;
+    image_.rgb.assign(static_cast<size_t>(whole.x1) * whole.y1 * 3, 0);
+    PaintIndices(indices_, screen, whole);
+    if (cursorOn && screen.cursorVisible) PaintCursorIndices(indices_, screen, true);
+    colorRows_.Forget();
     area = whole;
   } else {
     // Nothing, when the screen was drawn over with what it showed (a message
     // box cleared twice).
-    if (screen.version != shownVersion_) area = ChangedArea(screen, shown_);
-    if (area) RenderArea(image_, screen, *area);
+    if (screen.version != shownVersion_) area = colorRows_.ChangedArea(screen, shown_);
+    if (area) area = PaintIndices(indices_, screen, *area);
     if (screen.mode == ScreenMode::Text && screen.cursorVisible &&
         (area || cursorOn != shownCursor_)) {
-      PaintCursor(image_, screen, cursorOn);
+      PaintCursorIndices(indices_, screen, cursorOn);
       area = area ? Union(*area, CursorCell(screen)) : CursorCell(screen);
     }
   }
+  palette_ = screen.palette;
+  if (area) rgbBehind_ = rgbBehind_ ? Union(*rgbBehind_, *area) : *area;
   if (area && (screen.version != shownVersion_ || !drawn_)) shown_ = screen;
   drawn_ = true;
   shownVersion_ = screen.version;
   shownCursor_ = cursorOn;
   return area;
+}
+
+const RgbImage& ShownPicture::image() const {
+  // The palette in force colours every pixel behind: any pixel outside
+  // them whose colour changed was in a changed area too.
+  if (rgbBehind_) IndicesToRgb(indices_, palette_, *rgbBehind_, image_);
+  rgbBehind_.reset();
+  return image_;
 }
 
 bool CursorBlinkOn(double seconds) {
@@ -142,22 +278,11 @@ double NextBlinkChange(double seconds) {
 
 void PaintCursor(RgbImage& image, const Screen& screen, bool on) {
   if (screen.mode != ScreenMode::Text || image.height < kTextRows * kCellHeight) return;
-  const int col = std::min(screen.cursorCol, kColumns);
-  const TextCell& cell = screen.Cell(screen.cursorRow, col);
-  const Glyph& glyph = kFont[cell.ch];
-  // The VGA cursor: an underline on the cell's last two scan lines.
-  for (int y = kCellHeight - 2; y < kCellHeight; ++y) {
-    const uint8_t bits = on ? 0xFF : glyph[y];
-    uint8_t* p = &image.rgb[((static_cast<size_t>(screen.cursorRow) - 1) * kCellHeight + y) *
-                                image.width * 3 +
-                            static_cast<size_t>(col - 1) * kCellWidth * 3];
-    for (int x = 0; x < kCellWidth; ++x, p += 3) {
-      const PackedColor c = screen.palette.colors[(bits & (0x80 >> x)) ? cell.fg : cell.bg];
-      p[0] = Level8(RedOf(c));
-      p[1] = Level8(GreenOf(c));
-      p[2] = Level8(BlueOf(c));
-    }
-  }
+  const RgbTable table(screen.palette);
+  ForCursorPixels(screen, on, [&](int x, int y, uint8_t index) {
+    uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+    std::copy_n(table.rgb[index], 3, p);
+  });
 }
 
 }  // namespace spin

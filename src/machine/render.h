@@ -1,6 +1,7 @@
 // What a person sees: the screen as 8-bit RGB pixels, in the palette in force.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,29 +31,62 @@ int PictureHeight(const Screen& screen);
 RgbImage RenderScreen(const Screen& screen, bool cursorOn);
 
 // Where the picture of `now` differs from that of `before` (the cursor's
-// blink aside): nothing when they look the same, all of it when the mode or
-// the palette changed, otherwise the smallest rectangle around the changed
-// pixels or cells, and in the text mode the cursor's old and new cells.
+// blink aside): nothing when they look the same, all of it when the mode
+// changed, otherwise the smallest rectangle around the pixels (in the text
+// mode, the cells) whose colour changed, by a drawing or by a palette change
+// of their colour index, and in the text mode the cursor's old and new cells.
 std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before);
 
-// Renders `area` of `screen` into an image RenderScreen made of a screen of
-// the same mode, without the cursor.
-void RenderArea(RgbImage& image, const Screen& screen, const PixelArea& area);
+// Where each colour index lies on a graphics-mode screen, row by row: what
+// finds the pixels a palette change recolours without looking at every
+// pixel. A row is looked at again only after it has changed.
+class ColorRows {
+ public:
+  // Every row to be looked at again (a new screen).
+  void Forget();
+  // ChangedArea, for a `before` these rows describe (where they know it);
+  // afterwards they describe `now`.
+  std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before);
+
+ private:
+  struct Row {
+    bool known = false;
+    uint16_t present = 0;          // a bit for each index in the row
+    std::array<int16_t, 16> x0{};  // of each present index: its first column
+    std::array<int16_t, 16> x1{};  // and one past its last
+  };
+  // The smallest rectangle around the pixels of `s` whose index is among
+  // `indices` (a bit for each).
+  std::optional<PixelArea> Where(const Screen& s, uint16_t indices);
+  std::vector<Row> rows_ = std::vector<Row>(kPixelHeight);
+};
 
 // The picture a frontend shows, kept up to date with the screen by drawing
 // again only what changed: the countdown's digits, the hub's value, a
-// printed letter, and in the text mode the cursor's cell for its blink.
+// printed letter, the wheel's colours at a palette step, and in the text
+// mode the cursor's cell for its blink. It is kept both as colour indices
+// (one byte a pixel, 640 wide) with the palette that colours them, and as RGB.
 class ShownPicture {
  public:
   // Brings the picture up to `screen`, its cursor's underline on or off.
   // Returns the area of the picture that now differs from what was shown
-  // before (all of it the first time, or after a change of mode or
-  // palette), or nothing when the picture is as it was.
+  // before (all of it the first time, or after a change of mode), or nothing
+  // when the picture is as it was.
   std::optional<PixelArea> Update(const Screen& screen, bool cursorOn);
-  const RgbImage& image() const { return image_; }
+  // The picture as RGB, brought up to the indices when asked for (a window
+  // at a whole multiple never asks).
+  const RgbImage& image() const;
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
+  const std::vector<uint8_t>& indices() const { return indices_; }
+  const Palette& palette() const { return palette_; }
 
  private:
-  RgbImage image_;
+  mutable RgbImage image_;
+  mutable std::optional<PixelArea> rgbBehind_;  // where the RGB is behind the indices
+  std::vector<uint8_t> indices_;
+  Palette palette_;
+  ColorRows colorRows_;  // of the screen as last drawn
   bool drawn_ = false;
   uint64_t shownVersion_ = 0;
   Screen shown_;  // the screen as last drawn

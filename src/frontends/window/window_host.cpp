@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "machine/font.h"
 #include "machine/keys.h"
 #include "machine/time_of_day.h"
+#include "frontends/window/x11_window.h"
 
 namespace spin {
 
@@ -142,14 +144,16 @@ Viewport FitScreen(int areaWidth, int areaHeight) {
   return v;
 }
 
-int DefaultScale(int desktopWidth, int desktopHeight) {
-  return std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
-}
-
-int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
-  const int fits = DefaultScale(desktopWidth, desktopHeight);
+WindowSize OpeningSize(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
+  const int fits = std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
   *clamped = requested > fits;
-  return requested <= 0 || requested > fits ? fits : requested;
+  if (requested > 0) {
+    const int scale = std::min(requested, fits);
+    return WindowSize{kPixelWidth * scale, kPixelHeight * scale};
+  }
+  const Viewport v =
+      FitScreen(std::max(desktopWidth, kPixelWidth / 2), std::max(desktopHeight, kPixelHeight / 2));
+  return WindowSize{v.w, v.h};
 }
 
 KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
@@ -205,8 +209,76 @@ bool Direct(const SDL_PixelFormat* f) {
          f->Bloss == 0;
 }
 
-// The window's pixels that show `area` of the picture (with a pixel to spare
-// on every side for the blended ones).
+// A target's pixel from its channels, its format's fields taken once (kept
+// apart from the pixels being written, so loops need not read them again).
+struct Packer {
+  uint32_t rShift, gShift, bShift, alpha;
+  explicit Packer(const SDL_PixelFormat* f)
+      : rShift(f->Rshift), gShift(f->Gshift), bShift(f->Bshift), alpha(f->Amask) {}
+  uint32_t operator()(uint32_t r, uint32_t g, uint32_t b) const {
+    return r << rShift | g << gShift | b << bShift | alpha;
+  }
+};
+
+uint32_t* TargetRow(SDL_Surface* target, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                     static_cast<size_t>(y) * target->pitch);
+}
+
+// The target pixels [x0, x1) x [y0, y1) of `region` that lie in the viewport
+// and the target.
+struct Clip {
+  int x0, x1, y0, y1;
+  Clip(const Viewport& v, const SDL_Surface* target, const SDL_Rect& region)
+      : x0(std::max({region.x, v.x, 0})),
+        x1(std::min({region.x + region.w, v.x + v.w, target->w})),
+        y0(std::max({region.y, v.y, 0})),
+        y1(std::min({region.y + region.h, v.y + v.h, target->h})) {}
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+struct SurfaceLock {
+  SDL_Surface* s;
+  explicit SurfaceLock(SDL_Surface* surface) : s(surface) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  }
+  ~SurfaceLock() {
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  }
+};
+
+// The loops that write a target row, built also for AVX2 where the compiler
+// can (its 32-bit multiplies), the processor choosing at the start.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__clang__)
+#define SPIN_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef SPIN_ROW_LOOP
+#define SPIN_ROW_LOOP
+#endif
+
+// A target row that takes one image row alone, from its sums across.
+SPIN_ROW_LOOP void PackRow(const uint16_t* sums, int n, Packer pack, uint32_t* out) {
+  const uint16_t *red = sums, *green = sums + n, *blue = sums + 2 * n;
+  for (int i = 0; i < n; ++i)
+    out[i] = pack((red[i] + 128u) >> 8, (green[i] + 128u) >> 8, (blue[i] + 128u) >> 8);
+}
+
+// A target row across two image rows, `down0` 256ths from the upper.
+SPIN_ROW_LOOP void BlendRows(const uint16_t* upper, const uint16_t* lower, int n, uint32_t down0,
+                             Packer pack, uint32_t* out) {
+  const uint32_t down1 = 256u - down0;
+  for (int i = 0; i < n; ++i) {
+    auto channel = [&](int k) {
+      return (upper[k * n + i] * down0 + lower[k * n + i] * down1 + 32768u) >> 16;
+    };
+    out[i] = pack(channel(0), channel(1), channel(2));
+  }
+}
+
+}  // namespace
+
 SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight) {
   const int x0 = v.x + area.x0 * v.w / kPixelWidth - 1;
   const int x1 = v.x + (area.x1 * v.w + kPixelWidth - 1) / kPixelWidth + 1;
@@ -215,23 +287,14 @@ SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight)
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-// What one target pixel takes from the image along one axis: the image pixel
-// `first` for `share` 256ths of it and `second` for the rest.
-struct Tap {
-  int first = 0, second = 0;
-  int share = 256;
-};
-
-// The taps of target pixels [from, to) of a viewport of `viewSize` pixels
-// starting at `viewStart`, over an image of `imageSize` pixels.
-std::vector<Tap> Taps(int from, int to, int viewStart, int viewSize, int imageSize) {
-  std::vector<Tap> taps(static_cast<size_t>(to - from));
+std::vector<PictureScaler::Tap> PictureScaler::Taps(int viewSize, int imageSize) {
+  std::vector<Tap> taps(static_cast<size_t>(viewSize));
   const int64_t size = imageSize;
-  for (int t = from; t < to; ++t) {
+  for (int t = 0; t < viewSize; ++t) {
     // The target pixel covers image pixels [a, b), in units of 1/viewSize of one.
-    const int64_t a = static_cast<int64_t>(t - viewStart) * size;
+    const int64_t a = static_cast<int64_t>(t) * size;
     const int64_t b = a + size;
-    Tap& tap = taps[t - from];
+    Tap& tap = taps[t];
     int64_t first = a / viewSize;
     int64_t second = (b - 1) / viewSize;
     if (second != first) {
@@ -247,54 +310,131 @@ std::vector<Tap> Taps(int from, int to, int viewStart, int viewSize, int imageSi
   return taps;
 }
 
-}  // namespace
-
-void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
-               const SDL_Rect& region) {
-  const int x0 = std::max({region.x, v.x, 0});
-  const int x1 = std::min({region.x + region.w, v.x + v.w, target->w});
-  const int y0 = std::max({region.y, v.y, 0});
-  const int y1 = std::min({region.y + region.h, v.y + v.h, target->h});
-  if (x0 >= x1 || y0 >= y1 || image.width <= 0 || image.height <= 0) return;
-  const SDL_PixelFormat* f = target->format;
-  auto pack = [f](int r, int g, int b) {
-    return static_cast<uint32_t>(r) << f->Rshift | static_cast<uint32_t>(g) << f->Gshift |
-           static_cast<uint32_t>(b) << f->Bshift | f->Amask;
-  };
-  std::vector<Tap> columns = Taps(x0, x1, v.x, v.w, image.width);
-  for (Tap& c : columns) {  // as byte offsets into a row
+void PictureScaler::Prepare(const Viewport& v, int imageWidth, int imageHeight) {
+  if (v == tapsView_ && imageWidth == tapsWidth_ && imageHeight == tapsHeight_) return;
+  columns_ = Taps(v.w, imageWidth);
+  for (Tap& c : columns_) {  // as byte offsets into a row
     c.first *= 3;
     c.second *= 3;
   }
-  const std::vector<Tap> rows = Taps(y0, y1, v.y, v.h, image.height);
-  const size_t stride = static_cast<size_t>(image.width) * 3;
-  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-  for (int y = y0; y < y1; ++y) {
-    const Tap& row = rows[y - y0];
-    const uint8_t* p0 = &image.rgb[static_cast<size_t>(row.first) * stride];
-    const uint8_t* p1 = &image.rgb[static_cast<size_t>(row.second) * stride];
-    const int down0 = row.share, down1 = 256 - row.share;
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                            static_cast<size_t>(y) * target->pitch);
-    for (int x = x0; x < x1; ++x) {
-      const Tap& c = columns[x - x0];
-      if (c.share == 256 && row.share == 256) {
-        const uint8_t* p = p0 + c.first;
-        out[x] = pack(p[0], p[1], p[2]);
-        continue;
-      }
-      // Across within each of the two rows, then down between them, in
-      // 65536ths rounded once.
-      const int across0 = c.share, across1 = 256 - c.share;
-      auto channel = [&](int k) {
-        const int upper = p0[c.first + k] * across0 + p0[c.second + k] * across1;
-        const int lower = p1[c.first + k] * across0 + p1[c.second + k] * across1;
-        return (upper * down0 + lower * down1 + 32768) >> 16;
-      };
-      out[x] = pack(channel(0), channel(1), channel(2));
+  rows_ = Taps(v.h, imageHeight);
+  tapsView_ = v;
+  tapsWidth_ = imageWidth;
+  tapsHeight_ = imageHeight;
+}
+
+const uint16_t* PictureScaler::Across(const RgbImage& image, int row, int x0, int n, int keep) {
+  for (int k = 0; k < 2; ++k)
+    if (acrossRow_[k] == row) return across_[k].data();
+  const int k = acrossRow_[0] == keep ? 1 : 0;
+  acrossRow_[k] = row;
+  std::vector<uint16_t>& sums = across_[k];
+  sums.resize(static_cast<size_t>(n) * 3);
+  uint16_t* red = sums.data();
+  uint16_t* green = red + n;
+  uint16_t* blue = green + n;
+  const uint8_t* p = &image.rgb[static_cast<size_t>(row) * image.width * 3];
+  const Tap* columns = &columns_[static_cast<size_t>(x0 - tapsView_.x)];
+  if (row + 1 < image.height) {
+    // A pixel's three bytes read as four (the fourth is the next pixel's, or
+    // the next row's): one load a pixel.
+    for (int i = 0; i < n; ++i) {
+      const Tap& c = columns[i];
+      const uint32_t a0 = static_cast<uint32_t>(c.share), a1 = 256u - a0;
+      uint32_t first, second;
+      std::memcpy(&first, p + c.first, 4);
+      std::memcpy(&second, p + c.second, 4);
+      red[i] = static_cast<uint16_t>((first & 0xFF) * a0 + (second & 0xFF) * a1);
+      green[i] = static_cast<uint16_t>((first >> 8 & 0xFF) * a0 + (second >> 8 & 0xFF) * a1);
+      blue[i] = static_cast<uint16_t>((first >> 16 & 0xFF) * a0 + (second >> 16 & 0xFF) * a1);
+    }
+    return red;
+  }
+  for (int i = 0; i < n; ++i) {
+    const Tap& c = columns[i];
+    const int a0 = c.share, a1 = 256 - c.share;
+    red[i] = static_cast<uint16_t>(p[c.first] * a0 + p[c.second] * a1);
+    green[i] = static_cast<uint16_t>(p[c.first + 1] * a0 + p[c.second + 1] * a1);
+    blue[i] = static_cast<uint16_t>(p[c.first + 2] * a0 + p[c.second + 2] * a1);
+  }
+  return red;
+}
+
+void PictureScaler::Draw(const RgbImage& image, const Viewport& v, SDL_Surface* target,
+                         const SDL_Rect& region) {
+  const Clip clip(v, target, region);
+  if (clip.Empty() || image.width <= 0 || image.height <= 0) return;
+  Prepare(v, image.width, image.height);
+  const Packer pack(target->format);
+  const int x0 = clip.x0, n = clip.x1 - clip.x0;
+  acrossRow_[0] = acrossRow_[1] = -1;
+  const SurfaceLock lock(target);
+  int copyOf = -1;  // the image row the target row above took alone
+  for (int y = clip.y0; y < clip.y1; ++y) {
+    const Tap& row = rows_[static_cast<size_t>(y - v.y)];
+    uint32_t* out = TargetRow(target, y) + x0;
+    if (row.share == 256 && row.first == copyOf) {
+      std::memcpy(out, TargetRow(target, y - 1) + x0, static_cast<size_t>(n) * 4);
+      continue;
+    }
+    // Across within each of the two rows, then down between them, in
+    // 65536ths rounded once.
+    const uint16_t* upper = Across(image, row.first, x0, n, -1);
+    if (row.share == 256) {
+      PackRow(upper, n, pack, out);
+      copyOf = row.first;
+      continue;
+    }
+    const uint16_t* lower = Across(image, row.second, x0, n, row.first);
+    BlendRows(upper, lower, n, static_cast<uint32_t>(row.share), pack, out);
+    copyOf = -1;
+  }
+}
+
+void PictureScaler::Draw(const ShownPicture& picture, const Viewport& v, SDL_Surface* target,
+                         const SDL_Rect& region) {
+  const int width = picture.width(), height = picture.height();
+  const int k = width > 0 ? v.w / width : 0;
+  if (k < 1 || v.w != k * width || v.h != k * height) {
+    Draw(picture.image(), v, target, region);
+    return;
+  }
+  const Clip clip(v, target, region);
+  if (clip.Empty()) return;
+  const Packer pack(target->format);
+  uint32_t table[16];
+  for (int i = 0; i < 16; ++i) {
+    const PackedColor c = picture.palette().colors[i];
+    table[i] = pack(Level8(RedOf(c)), Level8(GreenOf(c)), Level8(BlueOf(c)));
+  }
+  const SurfaceLock lock(target);
+  const int n = clip.x1 - clip.x0;
+  for (int y = clip.y0; y < clip.y1; ++y) {
+    uint32_t* out = TargetRow(target, y) + clip.x0;
+    if (y > clip.y0 && (y - v.y) % k != 0) {  // a copy of the row above
+      std::memcpy(out, TargetRow(target, y - 1) + clip.x0, static_cast<size_t>(n) * 4);
+      continue;
+    }
+    const uint8_t* in = &picture.indices()[static_cast<size_t>((y - v.y) / k) * width];
+    if (k == 1) {
+      in += clip.x0 - v.x;
+      for (int i = 0; i < n; ++i) out[i] = table[in[i]];
+      continue;
+    }
+    int sx = (clip.x0 - v.x) / k;
+    int left = k - (clip.x0 - v.x) % k;  // copies of image pixel sx still to write
+    for (int i = 0; i < n;) {
+      const uint32_t c = table[in[sx++]];
+      for (const int end = std::min(n, i + left); i < end; ++i) out[i] = c;
+      left = k;
     }
   }
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
+               const SDL_Rect& region) {
+  PictureScaler scaler;
+  scaler.Draw(image, v, target, region);
 }
 
 struct WindowHost::Sdl {
@@ -342,25 +482,27 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  int scale = std::max(options.scale, 1);
+  const int asked = std::max(options.scale, 1);
+  WindowSize size{kPixelWidth * asked, kPixelHeight * asked};
   SDL_Rect desk{};
   if (SDL_GetDisplayUsableBounds(0, &desk) == 0 || SDL_GetDisplayBounds(0, &desk) == 0) {
     bool clamped = false;
-    scale = WindowScale(options.scale, desk.w, desk.h - kTitleBarAllowance, &clamped);
+    size = OpeningSize(options.scale, desk.w, desk.h - kTitleBarAllowance, &clamped);
     if (clamped)
       std::cerr << "spinword: a window at --scale " << options.scale << " is larger than the "
-                << desk.w << " x " << desk.h << " desktop; it opens at --scale " << scale << "\n";
+                << desk.w << " x " << desk.h << " desktop; it opens at --scale "
+                << size.w / kPixelWidth << "\n";
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Fullscreen comes after: without a window manager it is made by hand.
   sdl.window.reset(SDL_CreateWindow("SPINWORD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kPixelWidth * scale, kPixelHeight * scale, flags));
+                                    size.w, size.h,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!sdl.window) {
     *error = std::string("The window cannot be opened: ") + SDL_GetError();
     return nullptr;
   }
   SDL_SetWindowMinimumSize(sdl.window.get(), kPixelWidth / 2, kPixelHeight / 2);
-  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (options.fullscreen) host->SetFullscreen(true);
   // Black until the program shows its first screen.
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
   if (!surface) {
@@ -398,15 +540,34 @@ double WindowHost::Elapsed() {
 }
 
 bool WindowHost::Fullscreen() const {
-  return (SDL_GetWindowFlags(sdl_->window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-         SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return coversDisplay_ || (SDL_GetWindowFlags(sdl_->window.get()) &
+                            SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
+
+SDL_Window* WindowHost::Window() const { return sdl_->window.get(); }
 
 bool WindowHost::SoundDeviceOpen() const { return audio_ && audio_->Running(); }
 
-void WindowHost::ToggleFullscreen() {
-  const bool full = !Fullscreen();
-  SDL_SetWindowFullscreen(sdl_->window.get(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void WindowHost::SetFullscreen(bool full) {
+  SDL_Window* window = sdl_->window.get();
+  if (full == Fullscreen()) return;
+  SDL_Rect display{};
+  if (full && WithoutWindowManager(window) &&
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
+    // Nobody would act on SDL's request: SDL would draw for the whole
+    // display into the window as it stayed.
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+    coversDisplay_ = true;
+  } else if (!full && coversDisplay_) {
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    coversDisplay_ = false;
+  } else {
+    SDL_SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
   SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   stale_ = true;
 }
@@ -415,9 +576,8 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
   Sdl& sdl = *sdl_;
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
   if (!surface || surface->w <= 0 || surface->h <= 0) return false;
-  const RgbImage& image = picture_.image();
   if (surface != sdl.shown || surface->w != sdl.shownWidth || surface->h != sdl.shownHeight ||
-      (area && *area == PixelArea{0, 0, image.width, image.height}))
+      (area && *area == PixelArea{0, 0, picture_.width(), picture_.height()}))
     area.reset();
   SDL_Surface* target = surface;
   if (!Direct(surface->format)) {
@@ -431,11 +591,11 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
   const Viewport v = FitScreen(surface->w, surface->h);
   SDL_Rect region{0, 0, surface->w, surface->h};
   if (area) {
-    region = WindowRegion(*area, v, image.height);
+    region = WindowRegion(*area, v, picture_.height());
   } else {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   }
-  ScaleInto(image, v, target, region);
+  scaler_.Draw(picture_, v, target, region);
   if (target != surface) {
     SDL_Rect to = region;
     SDL_BlitSurface(target, &region, surface, &to);
@@ -482,7 +642,7 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
       const KeyDownResult r = KeyFromKeyDown(e.key.keysym.scancode, mod);
       keypadTextFollows_ = r.keypad;
       if (r.action == KeyDownAction::ToggleFullscreen) {
-        if (!e.key.repeat) ToggleFullscreen();
+        if (!e.key.repeat) SetFullscreen(!Fullscreen());
       } else if (r.action == KeyDownAction::Key) {
         machine.keyboard.Press(r.key);
       }

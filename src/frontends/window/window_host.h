@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontends/window/window_options.h"
 #include "machine/host.h"
@@ -32,29 +33,75 @@ struct Viewport {
 };
 Viewport FitScreen(int areaWidth, int areaHeight);
 
-// Draws the part of `image` that falls inside `region` into `viewport` of
-// `target`, a surface of 32-bit pixels with 8-bit channels. Enlarged, each
-// target pixel takes the image pixels under it by the share of its area each
-// covers, as if the image were enlarged by a whole multiple and then reduced
-// smoothly: whole multiples stay exact copies, other sizes stay sharp with at
-// most one blended pixel at the edge between two image pixels, and the 400
-// rows of the text mode stretched to 4:3 stay even. Shrunk, each target
-// pixel takes the image pixel under its centre.
+// Puts the 640 x 480 (or 640 x 400) picture into a window's pixels, a
+// surface of 32-bit pixels with 8-bit channels. Enlarged, each target pixel
+// takes the image pixels under it by the share of its area each covers, as if
+// the image were enlarged by a whole multiple and then reduced smoothly:
+// whole multiples stay exact copies, other sizes stay sharp with at most one
+// blended pixel at the edge between two image pixels, and the 400 rows of the
+// text mode stretched to 4:3 stay even. Shrunk, each target pixel takes the
+// image pixel under its centre.
+//
+// What each target pixel takes (its taps) is worked out once for a window
+// size and kept; each image row is spread across once and copied to the
+// target rows that take it alone.
+class PictureScaler {
+ public:
+  // Draws the part of `image` that falls inside `region` into `viewport` of
+  // `target`.
+  void Draw(const RgbImage& image, const Viewport& viewport, SDL_Surface* target,
+            const SDL_Rect& region);
+  // The same for a shown picture: at a whole multiple straight from its
+  // colour indices through a table of the window's pixel for each, the
+  // copies of a row copied; at other sizes from its RGB.
+  void Draw(const ShownPicture& picture, const Viewport& viewport, SDL_Surface* target,
+            const SDL_Rect& region);
+
+ private:
+  // What one target pixel takes from the image along one axis: the image
+  // pixel `first` for `share` 256ths of it and `second` for the rest.
+  struct Tap {
+    int first = 0, second = 0;
+    int share = 256;
+  };
+  static std::vector<Tap> Taps(int viewSize, int imageSize);
+  // The taps of every target column and row of `viewport` over an image of
+  // the given size.
+  void Prepare(const Viewport& viewport, int imageWidth, int imageHeight);
+  // Image row `row` spread across target columns [x0, x0 + n): for each of
+  // red, green and blue in turn, n sums in 256ths. Keeps the last two rows
+  // spread for this drawing, and `keep` among them.
+  const uint16_t* Across(const RgbImage& image, int row, int x0, int n, int keep);
+
+  Viewport tapsView_;
+  int tapsWidth_ = 0, tapsHeight_ = 0;
+  std::vector<Tap> columns_, rows_;
+  int acrossRow_[2] = {-1, -1};
+  std::vector<uint16_t> across_[2];
+};
+
+// Draws with a scaler of its own (its taps worked out for this drawing).
 void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* target,
                const SDL_Rect& region);
 
-// The largest whole scale at which a 640 x 480 window fits the given desktop
-// area, at least 1.
-int DefaultScale(int desktopWidth, int desktopHeight);
+// The window's pixels that show `area` of a picture `imageHeight` rows high
+// in `viewport` (with a pixel to spare on every side for the blended ones).
+SDL_Rect WindowRegion(const PixelArea& area, const Viewport& viewport, int imageHeight);
 
 // How long the sound device stays open after the last sound has ended: the
 // device plays behind the clock, and the end of a sound must reach it.
 inline constexpr double kSoundTailSeconds = 0.25;
 
-// The scale a window opens at: the one asked for (0: the largest that fits
-// the desktop area), but never larger than fits. `clamped` tells whether a
-// scale asked for had to be made smaller.
-int WindowScale(int requested, int desktopWidth, int desktopHeight, bool* clamped);
+// The size a window opens at on a desktop area of the given size. A scale
+// asked for (1-16) is that whole multiple of 640 x 480, or the largest that
+// fits (at least 1; `clamped` tells it had to be made smaller). Without one
+// (0), the largest 4:3 size that fits, or a whole multiple that comes within
+// a sixteenth of it (as FitScreen would show it), never below 320 x 240.
+struct WindowSize {
+  int w = 0, h = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize OpeningSize(int requested, int desktopWidth, int desktopHeight, bool* clamped);
 
 // The keyboard: SDL's key events as the PC keyboard's keys. Keys that type a
 // printable character come from the text events, so that the host's keyboard
@@ -95,6 +142,7 @@ class WindowHost : public Host {
   // How many pictures have been drawn into the window.
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool Fullscreen() const;
+  SDL_Window* Window() const;
   bool SoundOn() const { return audio_ != nullptr; }
   // The sound device is open (it is closed while nothing sounds).
   bool SoundDeviceOpen() const;
@@ -110,7 +158,10 @@ class WindowHost : public Host {
   // Takes every waiting window event without sleeping.
   void DrainEvents(Machine& machine);
   void HandleEvent(Machine& machine, const SDL_Event& event);
-  void ToggleFullscreen();
+  // Fills the screen or goes back to the window. Without a window manager
+  // to do it, the window itself is moved and sized over its display, and
+  // back.
+  void SetFullscreen(bool full);
   // Puts `area` of the picture into the window, or all of it (on black
   // bars) for nothing. Returns false when nothing could be drawn.
   bool Show(std::optional<PixelArea> area);
@@ -124,8 +175,12 @@ class WindowHost : public Host {
 
   // What the window shows now.
   ShownPicture picture_;
+  PictureScaler scaler_;
   bool stale_ = true;  // the window needs drawing again whatever the screen says
   uint64_t framesDrawn_ = 0;
+  // Fullscreen made by hand (no window manager), and the window as it was.
+  bool coversDisplay_ = false;
+  SDL_Rect windowed_{};
 
   // The key-down of a keypad key is followed by a text event for its digit
   // (Num Lock on, or Shift held): that text is the same key, not another.

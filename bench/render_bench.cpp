@@ -1,0 +1,104 @@
+// What a frame of the window costs without the window: bringing the shown
+// picture up to a spin's palette step (finding the recoloured pixels and
+// rendering them), and scaling a step's region or the whole picture into a
+// window's pixels at 1x, at 2x and blended in fullscreen.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "screens/game/game_screen.h"
+#include "screens/game/palette_frames.h"
+#include "screens/game/wheel.h"
+#include "screens/game/wheel_table.h"
+#include "machine/render.h"
+#include "frontends/window/window_host.h"
+#include "program/program.h"
+
+namespace spin {
+namespace {
+
+// A virtual clock that never waits and plays nothing.
+class QuietHost : public Host {
+ public:
+  double Elapsed() override { return now_; }
+  double StartTimeOfDay() override { return 43200; }
+  void Present(const Machine&) override {}
+  void BeforeKeyRead(Machine&) override {}
+  void WaitUntil(Machine&, double until, bool) override {
+    if (until > now_) now_ = until;
+  }
+  void PlayTone(const ToneEvent&) override {}
+  void StopSound(double) override {}
+  void Click(double) override {}
+
+ private:
+  double now_ = 0;
+};
+
+// The game screen, and the next step of a spin: a palette frame and the
+// hub's value.
+struct Spin {
+  QuietHost host;
+  Program p{host, "."};
+  int step = 0;
+  Spin() { PrepareGameScreen(p); }
+  void Step() {
+    ++step;
+    ApplyPaletteFrame(p, step % kPaletteFrames + 1);
+    p.con.Locate(14, 36);
+    p.con.Print(HubText(WheelValue(1, step % kWedges + 1)));
+  }
+};
+
+void BM_PaletteStepPicture(benchmark::State& state) {
+  Spin spin;
+  ShownPicture picture;
+  picture.Update(spin.p.machine.screen, false);
+  for (auto _ : state) {
+    spin.Step();
+    benchmark::DoNotOptimize(picture.Update(spin.p.machine.screen, false));
+  }
+}
+BENCHMARK(BM_PaletteStepPicture)->Unit(benchmark::kMicrosecond);
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+// Scaling into a window of range(0) x range(1); range(2): 1 for a spin
+// step's region, 0 for the whole picture.
+void BM_ScalePicture(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const bool step = state.range(2) != 0;
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> target(
+      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  Spin spin;
+  ShownPicture picture;
+  picture.Update(spin.p.machine.screen, false);
+  PictureScaler scaler;
+  const Viewport v = FitScreen(w, h);
+  spin.Step();
+  const PixelArea whole{0, 0, kPixelWidth, kPixelHeight};
+  const PixelArea area = step ? *picture.Update(spin.p.machine.screen, false) : whole;
+  const SDL_Rect region = WindowRegion(area, v, kPixelHeight);
+  for (auto _ : state) {
+    scaler.Draw(picture, v, target.get(), region);
+    benchmark::DoNotOptimize(target->pixels);
+  }
+  state.counters["pixels"] = static_cast<double>(region.w) * region.h;
+}
+BENCHMARK(BM_ScalePicture)
+    ->ArgNames({"w", "h", "step"})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 1})
+    ->Args({1280, 960, 0})
+    ->Args({1280, 960, 1})
+    ->Args({1366, 768, 0})
+    ->Args({1366, 768, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace spin
