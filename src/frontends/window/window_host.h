@@ -47,10 +47,6 @@ void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* tar
 // area, at least 1.
 int DefaultScale(int desktopWidth, int desktopHeight);
 
-// How long the sound device stays open after the last sound has ended: the
-// device plays behind the clock, and the end of a sound must reach it.
-inline constexpr double kSoundTailSeconds = 0.25;
-
 // The scale a window opens at: the one asked for (0: the largest that fits
 // the desktop area), but never larger than fits. `clamped` tells whether a
 // scale asked for had to be made smaller.
