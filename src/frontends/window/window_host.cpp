@@ -500,24 +500,11 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     }
     if (wakeOnKey && keyboard.keysPressed != pressedBefore) return;
     if (now >= until) return;
-    // Sleep until the deadline, the cursor's next blink or the moment the
-    // sound device can be closed, whichever comes first; an event wakes it.
-    double wake = std::min(until, quiet);
-    const Screen& screen = machine.screen;
-    if (screen.mode == ScreenMode::Text && screen.cursorVisible)
-      wake = std::min(wake, NextBlinkChange(now));
+    // The sound's next turn is the moment the sound device can be closed; an
+    // event wakes the sleep.
+    const int ms = SleepMilliseconds(now, NextWake(machine.screen, now, until, quiet));
     SDL_Event e;
-    bool got = false;
-    if (wake == kForever) {
-      got = SDL_WaitEvent(&e) != 0;
-    } else {
-      // Round up: waking a little late costs nothing, waking early costs a
-      // turn of this loop.
-      const double ms = std::ceil((wake - now) * 1000.0);
-      got = SDL_WaitEventTimeout(
-                &e, static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)))) != 0;
-    }
-    if (got) HandleEvent(machine, e);
+    if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0) HandleEvent(machine, e);
   }
 }
 
