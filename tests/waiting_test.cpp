@@ -51,8 +51,6 @@ Counted CountWaits(Phase from, const std::string& script, std::function<void(Pro
   Program p(host, dir.path());
   EXPECT_EQ(p.puzzles.Open(p.PuzzlePath()), "");
   p.puzzleCount = p.puzzles.CountPuzzles();
-  p.game.dingTune = kDingTune;
-  p.game.lowNoteTune = kLowNoteTune;
   AttachCommandKeys(p);
   PrepareGameScreen(p);
   StepRoundSetup(p);
