@@ -159,6 +159,8 @@ KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
     const NamedKey& named = kNamedKeys[NamedKeyIndex(k.name)];
     r.action = KeyDownAction::Key;
     r.keypad = named.key.keypad;
+    // SDL does not say what a keypad key types: its digit under the host's
+    // Num Lock, unless Shift gives the cursor function back.
     r.key = HostPress(named, shift, numLock, numLock && !shift);
     return r;
   }
