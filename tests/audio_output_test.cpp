@@ -100,12 +100,12 @@ TEST(SoundDevice, TonesComeOutWhereTheClockPutsThem) {
   // written a few buffers of silence while the device was being started.
   int64_t lead = 0;
   while (lead < static_cast<int64_t>(samples.size()) && samples[lead] == 0) ++lead;
-  lead -= std::llround((0.2 + AudioOutput::kLatencySeconds) * kSampleRate);
+  lead -= std::llround((0.2 + kSoundLatencySeconds) * kSampleRate);
   ASSERT_GE(lead, 0);
   EXPECT_LE(lead % AudioOutput::kBufferSamples, 2);  // whole buffers; the tone fades in
   lead -= lead % AudioOutput::kBufferSamples;
   auto sampleAt = [lead](double t) {
-    return lead + static_cast<int64_t>((t + AudioOutput::kLatencySeconds) * kSampleRate);
+    return lead + static_cast<int64_t>((t + kSoundLatencySeconds) * kSampleRate);
   };
   auto soundIn = [&](double from, double to) {
     int n = 0;

@@ -53,11 +53,6 @@ inline std::unique_ptr<Table> PlayFrom(const TableSetup& setup, Phase from,
     GameState& g = p.game;
     g.numberOfPlayers = static_cast<int16_t>(setup.names.size());
     for (size_t i = 0; i < setup.names.size(); ++i) g.players[i + 1].name = setup.names[i];
-    g.buzzTune = kBuzzTune;
-    g.winTune = kWinTune;
-    g.dingTune = kDingTune;
-    g.lowNoteTune = kLowNoteTune;
-    g.vowels = kVowels;
     g.soundFlag = static_cast<int16_t>(setup.sound ? 1 : -1);
     g.roundNumber = static_cast<int16_t>(setup.round);
     g.currentPlayer = static_cast<int16_t>(setup.currentPlayer);

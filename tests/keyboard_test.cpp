@@ -1,6 +1,8 @@
 // Key translation under the shift-state byte, and key events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontends/headless/key_script.h"
 #include "machine/machine.h"
 #include "machine/printable.h"
@@ -124,7 +126,10 @@ TEST(KeyScript, TokensAndErrors) {
   EXPECT_EQ(items[3].line, 2);
   EXPECT_EQ(items[4].key.ch, '<');
   EXPECT_EQ(items[5].snapName, "one");
-  EXPECT_EQ(s.firstSnap->snapName, "one");
+  const auto firstSnap = std::find_if(
+      items.begin(), items.end(), [](const ScriptItem& i) { return i.kind == ScriptItem::Snap; });
+  ASSERT_NE(firstSnap, items.end());
+  EXPECT_EQ(firstSnap->snapName, "one");
   EXPECT_EQ(*s.trailingWait, 2.0);
 
   struct Bad {

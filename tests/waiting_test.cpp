@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 
 #include "game_table.h"
+#include "machine/host.h"
 #include "machine/render.h"
 #include "recording_host.h"
 #include "screens/game/board.h"
@@ -50,8 +52,6 @@ Counted CountWaits(Phase from, const std::string& script, std::function<void(Pro
   Program p(host, dir.path());
   EXPECT_EQ(p.puzzles.Open(p.PuzzlePath()), "");
   p.puzzleCount = p.puzzles.CountPuzzles();
-  p.game.dingTune = kDingTune;
-  p.game.lowNoteTune = kLowNoteTune;
   AttachCommandKeys(p);
   PrepareGameScreen(p);
   StepRoundSetup(p);
@@ -89,6 +89,46 @@ TEST(Waiting, AnEventOnWithoutAHandlerDoesNotWakeTheWait) {
   EXPECT_EQ(run.Phase(), "EditorPrompt");
   EXPECT_DOUBLE_EQ(run.host->Elapsed(), 60);
   EXPECT_TRUE(run.program->machine.keyboard.buffer.empty());
+}
+
+TEST(Waiting, AShownScreenSleepsToTheDeadlineTheSoundOrTheBlink) {
+  // The window and the browser sleep alike.
+  Screen quiet;  // the text mode without a cursor
+  Screen text;
+  text.cursorVisible = true;
+  Screen graphics = text;
+  graphics.mode = ScreenMode::Graphics;  // no cursor is drawn there
+  const double blink = 16.0 / 70.0;
+  struct Case {
+    const Screen* screen;
+    double now, until, sound, wake;
+  } cases[] = {
+      {&quiet, 0, 5, kForever, 5},
+      {&quiet, 0, kForever, 2, 2},
+      {&quiet, 0, 5, 2, 2},
+      {&quiet, 0, kForever, kForever, kForever},
+      {&text, 0, kForever, kForever, blink},
+      {&text, 0, 0.1, kForever, 0.1},
+      {&text, 1.0, kForever, 1.2, 5 * blink},
+      {&graphics, 0, kForever, kForever, kForever},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(NextWake(*c.screen, c.now, c.until, c.sound), c.wake)
+        << c.now << " " << c.until << " " << c.sound;
+
+  struct Sleep {
+    double now, wake;
+    int ms;
+  } sleeps[] = {
+      {0, kForever, -1},   // no timer: only a key wakes it
+      {0, 0.0101, 11},     // rounded up, never early
+      {2, 2.5, 500},       // whole milliseconds as they are
+      {1, 1, 1},           // a deadline that is due still sleeps a little
+      {1, 0.5, 1},         // and one just missed
+      {0, 1e12, INT_MAX},  // a far deadline as far as a timer goes
+  };
+  for (const Sleep& s : sleeps)
+    EXPECT_EQ(SleepMilliseconds(s.now, s.wake), s.ms) << s.now << " " << s.wake;
 }
 
 TEST(Screen, PrintingOrDrawingWhatIsThereChangesNothing) {

@@ -103,20 +103,6 @@ std::string WriteDefaultChampions(const std::filesystem::path& file) {
   }
 }
 
-std::string ClearChampions(Console& con, const std::filesystem::path& file) {
-  con.Cls();
-  con.Print("Creating New CHAMP.DAT...");
-  con.Pause(2);
-  std::string error = WriteDefaultChampions(file);
-  // The screen is cleared after each record is written; the eleven records
-  // go to the disk in one write, so one clearing shows the same.
-  con.Cls();
-  if (!error.empty()) return error;
-  con.Print("New CHAMP.DAT Created.");
-  con.Pause(2);
-  return {};
-}
-
 double ScoreValue(std::string_view scoreText) {
   const std::string text(scoreText);
   return std::strtod(text.c_str(), nullptr);  // leading blanks skipped, 0 for no number

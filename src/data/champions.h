@@ -10,8 +10,6 @@
 
 namespace spin {
 
-class Console;
-
 inline constexpr int kChampionNameWidth = 20;
 inline constexpr int kChampionScoreWidth = 6;
 inline constexpr int kChampionRecordSize = kChampionNameWidth + kChampionScoreWidth;
@@ -61,9 +59,5 @@ ChampionList EnterChampion(const std::filesystem::path& file, const ChampionReco
 // failure puts the file back as it was and returns the reason in plain
 // words; success returns "".
 std::string WriteDefaultChampions(const std::filesystem::path& file);
-
-// ClearChampions, editor option 4: its two messages and pauses around the
-// writing. Returns "" or why CHAMP.DAT could not be written.
-std::string ClearChampions(Console& con, const std::filesystem::path& file);
 
 }  // namespace spin

@@ -13,6 +13,16 @@ namespace spin {
 // A wait without a deadline: it ends only with a key.
 inline constexpr double kForever = std::numeric_limits<double>::infinity();
 
+// How a frontend that shows the screen to a person waits (the window and the
+// browser alike): it sleeps until the deadline `until`, the sound's next turn
+// `soundTurn` or, while the text cursor shows, the cursor's next blink,
+// whichever comes first; a key wakes it sooner.
+double NextWake(const Screen& screen, double now, double until, double soundTurn);
+// The sleep from `now` until `wake` in whole milliseconds, rounded up (waking
+// a little late costs nothing, waking early costs a turn of the wait's loop):
+// at least 1, and -1 for kForever.
+int SleepMilliseconds(double now, double wake);
+
 // Thrown by a frontend when the run must end at once: the window was closed,
 // the key script ran out, --until or --max-seconds was reached. Caught by the
 // main loop, which closes files and writes the dumps; never reaches the user.

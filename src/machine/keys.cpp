@@ -2,8 +2,6 @@
 // character, and the keys that have names.
 #include "machine/keys.h"
 
-#include <string>
-
 #include "machine/font.h"
 
 namespace spin {
@@ -36,35 +34,6 @@ constexpr CharKey kCharKeys[] = {
     {'K', 0x25, false}, {'L', 0x26, false}, {'Z', 0x2C, false},  {'X', 0x2D, false},
     {'C', 0x2E, false}, {'V', 0x2F, false}, {'B', 0x30, false},  {'N', 0x31, false},
     {'M', 0x32, false},
-};
-
-struct NamedKey {
-  std::string_view name;
-  PhysicalKey key;
-};
-// Keys with a name: PhysicalKey{scan, ch, shift, grey, keypad, keypadDigit}.
-constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {scan::kEnter, 13}},
-    {"Esc", {scan::kEsc, 27}},
-    {"Backspace", {scan::kBackspace, 8}},
-    {"Tab", {scan::kTab, 9}},
-    {"Space", {scan::kSpace, ' '}},
-    {"Up", {scan::kUp, 0, false, true}},
-    {"Down", {scan::kDown, 0, false, true}},
-    {"Left", {scan::kLeft, 0, false, true}},
-    {"Right", {scan::kRight, 0, false, true}},
-    {"PgUp", {scan::kPgUp, 0, false, true}},
-    {"PgDn", {scan::kPgDn, 0, false, true}},
-    {"Home", {scan::kHome, 0, false, true}},
-    {"End", {scan::kEnd, 0, false, true}},
-    {"KP_Up", {scan::kUp, 0, false, false, true, '8'}},
-    {"KP_Down", {scan::kDown, 0, false, false, true, '2'}},
-    {"KP_Left", {scan::kLeft, 0, false, false, true, '4'}},
-    {"KP_Right", {scan::kRight, 0, false, false, true, '6'}},
-    {"KP_PgUp", {scan::kPgUp, 0, false, false, true, '9'}},
-    {"KP_PgDn", {scan::kPgDn, 0, false, false, true, '3'}},
-    {"KP_Home", {scan::kHome, 0, false, false, true, '7'}},
-    {"KP_End", {scan::kEnd, 0, false, false, true, '1'}},
 };
 
 }  // namespace
@@ -107,12 +76,28 @@ std::optional<PhysicalKey> KeyNamed(std::string_view name) {
   if (name == "Lt") return KeyForCharacter('<');
   if (name == "Quote") return KeyForCharacter('"');
   if (name == "Hash") return KeyForCharacter('#');
-  for (int n = 1; n <= 10; ++n)
-    if (name == "F" + std::to_string(n))
-      return PhysicalKey{static_cast<uint8_t>(scan::kF1 + n - 1), 0};
-  for (const NamedKey& k : kNamedKeys)
-    if (name == k.name) return k.key;
-  return std::nullopt;
+  const int i = NamedKeyIndex(name);
+  if (i < 0 || !kNamedKeys[i].inScripts) return std::nullopt;
+  return kNamedKeys[i].key;
+}
+
+PhysicalKey HostPress(const NamedKey& named, bool shift, bool numLock, bool keypadTypesDigit) {
+  PhysicalKey key = named.key;
+  if (key.keypad) {
+    if (keypadTypesDigit) {
+      std::optional<PhysicalKey> digit = KeyForCharacter(static_cast<char>(key.keypadDigit));
+      if (digit) digit->shift = false;
+      return digit.value_or(PhysicalKey{});
+    }
+    // Shift with Num Lock off types the digit; with Num Lock on it gives the
+    // cursor function back.
+    key.shift = shift && !numLock;
+    return key;
+  }
+  key.shift = shift;
+  // Shift+Tab is the back-tab: an extended key.
+  if (key.scan == scan::kTab && shift) key.ch = 0;
+  return key;
 }
 
 }  // namespace spin

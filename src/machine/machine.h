@@ -77,8 +77,9 @@ struct Screen {
 namespace scan {
 inline constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x39;
 inline constexpr uint8_t kF1 = 0x3B, kF10 = 0x44;
-inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
-                         kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kInsert = 0x52, kDelete = 0x53;
+inline constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kKeypad5 = 0x4C,
+                         kRight = 0x4D, kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kInsert = 0x52,
+                         kDelete = 0x53;
 }  // namespace scan
 
 // Bits of the keyboard shift-state byte.

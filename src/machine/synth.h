@@ -15,6 +15,14 @@ namespace spin {
 
 inline constexpr int kSampleRate = 44100;
 
+// A sound device plays the program's time line this far behind the program
+// clock: time to render a piece and hand it over, so that a sound started
+// "now" is heard whole.
+inline constexpr double kSoundLatencySeconds = 0.05;
+// How long a sound device keeps running after the last sound has ended: it
+// plays behind the clock, and the end of a sound must reach the speaker.
+inline constexpr double kSoundTailSeconds = 0.25;
+
 class ToneSynth {
  public:
   // Tones of 32767 Hz and above (the tone operation's silent frequency) and

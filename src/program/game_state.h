@@ -17,13 +17,6 @@ struct Player {
   std::string freeSpinMarker;
 };
 
-// The four tunes, set at start-up.
-inline constexpr const char* kBuzzTune = "L8N20N10";
-inline constexpr const char* kWinTune = "L8DDCDFCFDFDDP8DCDFCFDFDDP8P4";
-inline constexpr const char* kDingTune = "L32N50N60N70N70";
-inline constexpr const char* kLowNoteTune = "L4N1";
-inline constexpr const char* kVowels = "AEIOU";
-
 struct GameState {
   int16_t numberOfPlayers = 1;
   std::array<Player, 4> players;  // indexed 1 to 3
@@ -41,8 +34,6 @@ struct GameState {
   int16_t callMode = 0;  // 0 consonant call, -1 vowel call
   int16_t landedValue = 0;
   int16_t winner = 1;
-  // Tunes: kept as texts, as the program plays them.
-  std::string buzzTune, winTune, dingTune, lowNoteTune, vowels;
 
   bool SoundOn() const { return soundFlag == 1; }
   Player& Current() { return players[currentPlayer]; }

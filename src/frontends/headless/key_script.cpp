@@ -133,14 +133,9 @@ std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {
   ScriptItem item;
   ScriptError error;
   for (;;) {
-    switch (reader.Next(item, error)) {
-      case KeyScriptReader::Item:
-        if (item.kind == ScriptItem::Snap && !script.firstSnap) script.firstSnap = item;
-        continue;
-      case KeyScriptReader::Error: return error;
-      case KeyScriptReader::End: break;
-    }
-    break;
+    const KeyScriptReader::Result result = reader.Next(item, error);
+    if (result == KeyScriptReader::Error) return error;
+    if (result == KeyScriptReader::End) break;
   }
   script.text = text;
   script.trailingWait = reader.TrailingWait();

@@ -55,8 +55,7 @@ class KeyScriptReader {
 // A script that has been checked.
 struct KeyScript {
   std::string text;
-  std::optional<double> trailingWait;   // a <wait S> after the last item
-  std::optional<ScriptItem> firstSnap;  // the first <snap NAME>, for checking --out
+  std::optional<double> trailingWait;  // a <wait S> after the last item
 };
 
 std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text);

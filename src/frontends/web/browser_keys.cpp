@@ -7,61 +7,55 @@ namespace spin {
 
 namespace {
 
-// The keys that type no printable character, by their place.
-struct NamedKey {
+// The keys that type no printable character, by their place, with the PC
+// key's name.
+struct PlaceKey {
   std::string_view code;
-  uint8_t scan;
-  uint8_t ch;
-  bool grey;
+  std::string_view name;
 };
-constexpr NamedKey kNamedKeys[] = {
-    {"Enter", scan::kEnter, 13, false},
-    {"NumpadEnter", scan::kEnter, 13, true},
-    {"Escape", scan::kEsc, 27, false},
-    {"Backspace", scan::kBackspace, 8, false},
-    {"Tab", scan::kTab, 9, false},
-    {"F1", 0x3B, 0, false},
-    {"F2", 0x3C, 0, false},
-    {"F3", 0x3D, 0, false},
-    {"F4", 0x3E, 0, false},
-    {"F5", 0x3F, 0, false},
-    {"F6", 0x40, 0, false},
-    {"F7", 0x41, 0, false},
-    {"F8", 0x42, 0, false},
-    {"F9", 0x43, 0, false},
-    {"F10", 0x44, 0, false},
-    // The grey cursor block of the enhanced keyboard.
-    {"ArrowUp", scan::kUp, 0, true},
-    {"ArrowDown", scan::kDown, 0, true},
-    {"ArrowLeft", scan::kLeft, 0, true},
-    {"ArrowRight", scan::kRight, 0, true},
-    {"PageUp", scan::kPgUp, 0, true},
-    {"PageDown", scan::kPgDn, 0, true},
-    {"Home", scan::kHome, 0, true},
-    {"End", scan::kEnd, 0, true},
-    {"Insert", scan::kInsert, 0, true},
-    {"Delete", scan::kDelete, 0, true},
+constexpr PlaceKey kPlaceKeys[] = {
+    {"Enter", "Enter"},
+    {"Escape", "Esc"},
+    {"Backspace", "Backspace"},
+    {"Tab", "Tab"},
+    {"F1", "F1"},
+    {"F2", "F2"},
+    {"F3", "F3"},
+    {"F4", "F4"},
+    {"F5", "F5"},
+    {"F6", "F6"},
+    {"F7", "F7"},
+    {"F8", "F8"},
+    {"F9", "F9"},
+    {"F10", "F10"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"Insert", "Ins"},
+    {"Delete", "Del"},
+    {"Numpad8", "KP_Up"},
+    {"Numpad2", "KP_Down"},
+    {"Numpad4", "KP_Left"},
+    {"Numpad6", "KP_Right"},
+    {"Numpad9", "KP_PgUp"},
+    {"Numpad3", "KP_PgDn"},
+    {"Numpad7", "KP_Home"},
+    {"Numpad1", "KP_End"},
+    {"Numpad5", "KP_5"},
+    {"Numpad0", "KP_Ins"},
+    {"NumpadDecimal", "KP_Del"},
+    {"NumpadEnter", "KP_Enter"},
 };
-
-// The numeric keypad: its cursor function, and the digit it types.
-struct KeypadKey {
-  std::string_view code;
-  uint8_t scan;
-  char digit;
-};
-constexpr KeypadKey kKeypadKeys[] = {
-    {"Numpad7", scan::kHome, '7'},
-    {"Numpad8", scan::kUp, '8'},
-    {"Numpad9", scan::kPgUp, '9'},
-    {"Numpad4", scan::kLeft, '4'},
-    {"Numpad5", 0x4C, '5'},
-    {"Numpad6", scan::kRight, '6'},
-    {"Numpad1", scan::kEnd, '1'},
-    {"Numpad2", scan::kDown, '2'},
-    {"Numpad3", scan::kPgDn, '3'},
-    {"Numpad0", scan::kInsert, '0'},
-    {"NumpadDecimal", scan::kDelete, '.'},
-};
+static_assert([] {
+  for (const PlaceKey& k : kPlaceKeys)
+    if (NamedKeyIndex(k.name) < 0) return false;
+  return true;
+}());
 
 // The one code point that `text` (UTF-8) holds, or nothing: a key's name
 // ("ArrowUp", "Dead") is no character.
@@ -86,36 +80,17 @@ std::optional<char32_t> SingleCodePoint(std::string_view text) {
 }  // namespace
 
 std::optional<PhysicalKey> KeyFromBrowser(const BrowserKey& k) {
-  for (const NamedKey& n : kNamedKeys) {
-    if (n.code != k.code) continue;
-    PhysicalKey key;
-    key.scan = n.scan;
-    key.ch = n.ch;
-    key.shift = k.shift;
-    // Some browsers name the keypad's Enter "Enter" and tell it by its place.
-    key.grey = n.grey || (n.scan == scan::kEnter && k.location == kKeypadLocation);
-    // Shift+Tab is the back-tab: an extended key.
-    if (n.scan == scan::kTab && k.shift) key.ch = 0;
-    return key;
-  }
-  for (const KeypadKey& p : kKeypadKeys) {
+  for (const PlaceKey& p : kPlaceKeys) {
     if (p.code != k.code) continue;
-    if (k.key.size() == 1 && (k.key[0] == p.digit || (p.digit == '.' && k.key[0] == ','))) {
-      // The host's Num Lock is on: the key types its digit, as the digit key
-      // does. (The program keeps its own Num Lock off and would otherwise
-      // read a cursor key.)
-      std::optional<PhysicalKey> digit = KeyForCharacter(p.digit);
-      if (digit) digit->shift = false;
-      return digit;
-    }
-    PhysicalKey key;
-    key.scan = p.scan;
-    key.keypad = true;
-    key.keypadDigit = static_cast<uint8_t>(p.digit);
-    // Shift with Num Lock off types the digit; with Num Lock on it gives the
-    // cursor function back.
-    key.shift = k.shift && !k.numLock;
-    return key;
+    // Some browsers name the keypad's Enter "Enter" and tell it by its place.
+    const bool keypadEnter = p.name == "Enter" && k.location == kKeypadLocation;
+    const NamedKey& named = kNamedKeys[NamedKeyIndex(keypadEnter ? "KP_Enter" : p.name)];
+    // The host's Num Lock is on when the keypad key types its digit (or the
+    // decimal comma of the host's language).
+    const char digit = static_cast<char>(named.key.keypadDigit);
+    const bool typesDigit = named.key.keypad && k.key.size() == 1 &&
+                            (k.key[0] == digit || (digit == '.' && k.key[0] == ','));
+    return HostPress(named, k.shift, k.numLock, typesDigit);
   }
   // Ctrl, Alt or the Command key with a key is a shortcut, no character
   // (AltGr, which some systems report as Ctrl+Alt, types one).

@@ -13,7 +13,9 @@ int64_t SampleAt(double seconds) { return std::llround(seconds * kSampleRate); }
 double SecondsAt(int64_t sample) { return static_cast<double>(sample) / kSampleRate; }
 }  // namespace
 
-WebAudio::WebAudio(double clockStartMs) { spin_web_audio_clock(clockStartMs, kLatencySeconds); }
+WebAudio::WebAudio(double clockStartMs) {
+  spin_web_audio_clock(clockStartMs, kSoundLatencySeconds);
+}
 
 void WebAudio::Add(const ToneEvent& tone) {
   synth_.Add(tone);
@@ -33,7 +35,7 @@ void WebAudio::StopAfter(double at) {
 double WebAudio::Pump(double now) {
   // The first sample that can still be sent in time: one that plays half the
   // latency from now. (A click made a moment ago is still to be heard.)
-  const int64_t playable = SampleAt(now - kLatencySeconds / 2);
+  const int64_t playable = SampleAt(now - kSoundLatencySeconds / 2);
   if (!spin_web_audio_ready()) {
     // No key yet, so no sound: what would have played by now is gone.
     synth_.Forget(now);
@@ -62,13 +64,13 @@ double WebAudio::Pump(double now) {
     return SecondsAt(sentTo_) - kAheadSeconds / 2;
   }
   if (!playing_) return kForever;
-  if (now >= end + kTailSeconds) {
+  if (now >= end + kSoundTailSeconds) {
     spin_web_audio_suspend();
     synth_.Forget(now);
     playing_ = false;
     return kForever;
   }
-  return end + kTailSeconds;
+  return end + kSoundTailSeconds;
 }
 
 }  // namespace spin

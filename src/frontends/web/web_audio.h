@@ -27,13 +27,10 @@ class WebAudio {
   // program-clock time of its next turn (kForever when all is quiet).
   double Pump(double now);
 
-  // A sample of program time t plays at t + kLatencySeconds: time for the
-  // program to send it, and for a sound started "now" to be heard whole.
-  static constexpr double kLatencySeconds = 0.05;
-  // Seconds rendered ahead of the clock, and how long the page's audio keeps
-  // running after the last sound (its end must reach the speaker).
+  // Seconds rendered ahead of the clock. (A sample of program time t plays
+  // at t + kSoundLatencySeconds; the page's audio keeps running for
+  // kSoundTailSeconds after the last sound.)
   static constexpr double kAheadSeconds = 0.25;
-  static constexpr double kTailSeconds = 0.25;
 
  private:
   static constexpr int64_t kNothing = std::numeric_limits<int64_t>::max();

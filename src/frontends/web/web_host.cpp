@@ -2,9 +2,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "frontends/web/web_page.h"
 
 namespace spin {
@@ -105,18 +102,12 @@ void WebHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     if (wakeOnKey && keyboard.keysPressed != pressedBefore) break;
     const double now = Elapsed();
     if (now >= until) break;
-    // Sleep until the deadline, the cursor's next blink or the sound's next
-    // turn, whichever comes first; a key or a request wakes it.
-    double wake = std::min(until, audio_.Pump(now));
-    const Screen& screen = machine.screen;
-    if (screen.mode == ScreenMode::Text && screen.cursorVisible)
-      wake = std::min(wake, NextBlinkChange(now));
+    // A key or a request from the page wakes the sleep.
+    const double wake = NextWake(machine.screen, now, until, audio_.Pump(now));
     const bool awaitingKey =
         wakeOnKey && until == kForever && keyboard.buffer.empty() && !keyboard.AnyPending();
     if (awaitingKey != awaitingKey_) ShowStatus(awaitingKey);
-    // Round up: waking a little late costs nothing, waking early costs a
-    // turn of this loop.
-    spin_web_sleep(wake == kForever ? -1.0 : std::max(0.0, std::ceil((wake - Elapsed()) * 1000.0)));
+    spin_web_sleep(SleepMilliseconds(Elapsed(), wake));
   }
   if (awaitingKey_) ShowStatus(false);
 }

@@ -86,7 +86,7 @@ bool AudioOutput::OpenDevice(std::string* error) {
     return false;
   }
   // The sample line starts afresh from the clock at the first buffer.
-  samples_ = SampleClock(kLatencySeconds, kToleranceSeconds);
+  samples_ = SampleClock(kSoundLatencySeconds, kToleranceSeconds);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }

@@ -39,7 +39,6 @@ class AudioOutput {
  public:
   // 44100 Hz, mono, 16-bit; about 12 ms a buffer.
   static constexpr int kBufferSamples = 512;
-  static constexpr double kLatencySeconds = 0.05;
   static constexpr double kToleranceSeconds = 0.03;
 
   // Opens the default sound device; `clock` reads the program clock (it is
@@ -51,7 +50,7 @@ class AudioOutput {
 
   // While nothing sounds the device is closed: a device that is only paused
   // keeps its thread waking for every buffer. Resume opens it again in time
-  // for a tone that starts now (it plays kLatencySeconds behind the clock).
+  // for a tone that starts now (it plays kSoundLatencySeconds behind the clock).
   void Resume();
   void Suspend();
   bool Running() const { return device_ != 0; }
@@ -71,7 +70,7 @@ class AudioOutput {
 
   ToneSynth& synth_;
   std::function<double()> clock_;
-  SampleClock samples_{kLatencySeconds, kToleranceSeconds};
+  SampleClock samples_{kSoundLatencySeconds, kToleranceSeconds};
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
 };

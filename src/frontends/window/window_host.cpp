@@ -42,61 +42,54 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
-// The keys that type no printable character, as the PC keyboard sends them.
-struct NamedKey {
+// The host's keys that type no printable character, by the PC key's name.
+struct SdlKey {
   SDL_Scancode code;
-  uint8_t scan;
-  uint8_t ch;
-  bool grey;
+  std::string_view name;
 };
-constexpr NamedKey kNamedKeys[] = {
-    {SDL_SCANCODE_RETURN, scan::kEnter, 13, false},
-    {SDL_SCANCODE_KP_ENTER, scan::kEnter, 13, true},
-    {SDL_SCANCODE_ESCAPE, scan::kEsc, 27, false},
-    {SDL_SCANCODE_BACKSPACE, scan::kBackspace, 8, false},
-    {SDL_SCANCODE_TAB, scan::kTab, 9, false},
-    {SDL_SCANCODE_F1, scan::kF1 + 0, 0, false},
-    {SDL_SCANCODE_F2, scan::kF1 + 1, 0, false},
-    {SDL_SCANCODE_F3, scan::kF1 + 2, 0, false},
-    {SDL_SCANCODE_F4, scan::kF1 + 3, 0, false},
-    {SDL_SCANCODE_F5, scan::kF1 + 4, 0, false},
-    {SDL_SCANCODE_F6, scan::kF1 + 5, 0, false},
-    {SDL_SCANCODE_F7, scan::kF1 + 6, 0, false},
-    {SDL_SCANCODE_F8, scan::kF1 + 7, 0, false},
-    {SDL_SCANCODE_F9, scan::kF1 + 8, 0, false},
-    {SDL_SCANCODE_F10, scan::kF1 + 9, 0, false},
-    // The grey cursor block of the enhanced keyboard.
-    {SDL_SCANCODE_UP, scan::kUp, 0, true},
-    {SDL_SCANCODE_DOWN, scan::kDown, 0, true},
-    {SDL_SCANCODE_LEFT, scan::kLeft, 0, true},
-    {SDL_SCANCODE_RIGHT, scan::kRight, 0, true},
-    {SDL_SCANCODE_PAGEUP, scan::kPgUp, 0, true},
-    {SDL_SCANCODE_PAGEDOWN, scan::kPgDn, 0, true},
-    {SDL_SCANCODE_HOME, scan::kHome, 0, true},
-    {SDL_SCANCODE_END, scan::kEnd, 0, true},
-    {SDL_SCANCODE_INSERT, scan::kInsert, 0, true},
-    {SDL_SCANCODE_DELETE, scan::kDelete, 0, true},
+constexpr SdlKey kSdlKeys[] = {
+    {SDL_SCANCODE_RETURN, "Enter"},
+    {SDL_SCANCODE_ESCAPE, "Esc"},
+    {SDL_SCANCODE_BACKSPACE, "Backspace"},
+    {SDL_SCANCODE_TAB, "Tab"},
+    {SDL_SCANCODE_F1, "F1"},
+    {SDL_SCANCODE_F2, "F2"},
+    {SDL_SCANCODE_F3, "F3"},
+    {SDL_SCANCODE_F4, "F4"},
+    {SDL_SCANCODE_F5, "F5"},
+    {SDL_SCANCODE_F6, "F6"},
+    {SDL_SCANCODE_F7, "F7"},
+    {SDL_SCANCODE_F8, "F8"},
+    {SDL_SCANCODE_F9, "F9"},
+    {SDL_SCANCODE_F10, "F10"},
+    {SDL_SCANCODE_UP, "Up"},
+    {SDL_SCANCODE_DOWN, "Down"},
+    {SDL_SCANCODE_LEFT, "Left"},
+    {SDL_SCANCODE_RIGHT, "Right"},
+    {SDL_SCANCODE_PAGEUP, "PgUp"},
+    {SDL_SCANCODE_PAGEDOWN, "PgDn"},
+    {SDL_SCANCODE_HOME, "Home"},
+    {SDL_SCANCODE_END, "End"},
+    {SDL_SCANCODE_INSERT, "Ins"},
+    {SDL_SCANCODE_DELETE, "Del"},
+    {SDL_SCANCODE_KP_8, "KP_Up"},
+    {SDL_SCANCODE_KP_2, "KP_Down"},
+    {SDL_SCANCODE_KP_4, "KP_Left"},
+    {SDL_SCANCODE_KP_6, "KP_Right"},
+    {SDL_SCANCODE_KP_9, "KP_PgUp"},
+    {SDL_SCANCODE_KP_3, "KP_PgDn"},
+    {SDL_SCANCODE_KP_7, "KP_Home"},
+    {SDL_SCANCODE_KP_1, "KP_End"},
+    {SDL_SCANCODE_KP_5, "KP_5"},
+    {SDL_SCANCODE_KP_0, "KP_Ins"},
+    {SDL_SCANCODE_KP_PERIOD, "KP_Del"},
+    {SDL_SCANCODE_KP_ENTER, "KP_Enter"},
 };
-
-// The numeric keypad: its cursor function, and the digit it types under Num Lock.
-struct KeypadKey {
-  SDL_Scancode code;
-  uint8_t scan;
-  uint8_t digit;
-};
-constexpr KeypadKey kKeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, scan::kHome, '7'},
-    {SDL_SCANCODE_KP_8, scan::kUp, '8'},
-    {SDL_SCANCODE_KP_9, scan::kPgUp, '9'},
-    {SDL_SCANCODE_KP_4, scan::kLeft, '4'},
-    {SDL_SCANCODE_KP_5, 0x4C, '5'},
-    {SDL_SCANCODE_KP_6, scan::kRight, '6'},
-    {SDL_SCANCODE_KP_1, scan::kEnd, '1'},
-    {SDL_SCANCODE_KP_2, scan::kDown, '2'},
-    {SDL_SCANCODE_KP_3, scan::kPgDn, '3'},
-    {SDL_SCANCODE_KP_0, scan::kInsert, '0'},
-    {SDL_SCANCODE_KP_PERIOD, scan::kDelete, '.'},
-};
+static_assert([] {
+  for (const SdlKey& k : kSdlKeys)
+    if (NamedKeyIndex(k.name) < 0) return false;
+  return true;
+}());
 
 // Decodes UTF-8 text into code points; a malformed byte stands for itself.
 template <typename F>
@@ -165,37 +158,14 @@ KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
     r.action = KeyDownAction::ToggleFullscreen;
     return r;
   }
-  for (const NamedKey& k : kNamedKeys) {
+  for (const SdlKey& k : kSdlKeys) {
     if (k.code != code) continue;
+    const NamedKey& named = kNamedKeys[NamedKeyIndex(k.name)];
     r.action = KeyDownAction::Key;
-    r.key.scan = k.scan;
-    r.key.ch = k.ch;
-    r.key.shift = shift;
-    r.key.grey = k.grey;
-    // Shift+Tab is the back-tab: an extended key.
-    if (code == SDL_SCANCODE_TAB && shift) r.key.ch = 0;
-    return r;
-  }
-  for (const KeypadKey& k : kKeypadKeys) {
-    if (k.code != code) continue;
-    r.action = KeyDownAction::Key;
-    r.keypad = true;
-    if (numLock && !shift) {
-      // The host's Num Lock is on: the key types its digit, as the digit key
-      // does. (The program keeps its own Num Lock off and would otherwise
-      // read a cursor key.)
-      if (std::optional<PhysicalKey> digit = KeyForCharacter(static_cast<char>(k.digit))) {
-        r.key = *digit;
-        r.key.shift = false;
-      }
-      return r;
-    }
-    r.key.scan = k.scan;
-    r.key.keypad = true;
-    r.key.keypadDigit = k.digit;
-    // Shift with Num Lock off types the digit; with Num Lock on it gives the
-    // cursor function back.
-    r.key.shift = shift && !numLock;
+    r.keypad = named.key.keypad;
+    // SDL does not say what a keypad key types: its digit under the host's
+    // Num Lock, unless Shift gives the cursor function back.
+    r.key = HostPress(named, shift, numLock, numLock && !shift);
     return r;
   }
   return r;
@@ -692,24 +662,11 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     }
     if (wakeOnKey && keyboard.keysPressed != pressedBefore) return;
     if (now >= until) return;
-    // Sleep until the deadline, the cursor's next blink or the moment the
-    // sound device can be closed, whichever comes first; an event wakes it.
-    double wake = std::min(until, quiet);
-    const Screen& screen = machine.screen;
-    if (screen.mode == ScreenMode::Text && screen.cursorVisible)
-      wake = std::min(wake, NextBlinkChange(now));
+    // The sound's next turn is the moment the sound device can be closed; an
+    // event wakes the sleep.
+    const int ms = SleepMilliseconds(now, NextWake(machine.screen, now, until, quiet));
     SDL_Event e;
-    bool got = false;
-    if (wake == kForever) {
-      got = SDL_WaitEvent(&e) != 0;
-    } else {
-      // Round up: waking a little late costs nothing, waking early costs a
-      // turn of this loop.
-      const double ms = std::ceil((wake - now) * 1000.0);
-      got = SDL_WaitEventTimeout(
-                &e, static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)))) != 0;
-    }
-    if (got) HandleEvent(machine, e);
+    if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0) HandleEvent(machine, e);
   }
 }
 

@@ -88,10 +88,6 @@ void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* tar
 // in `viewport` (with a pixel to spare on every side for the blended ones).
 SDL_Rect WindowRegion(const PixelArea& area, const Viewport& viewport, int imageHeight);
 
-// How long the sound device stays open after the last sound has ended: the
-// device plays behind the clock, and the end of a sound must reach it.
-inline constexpr double kSoundTailSeconds = 0.25;
-
 // The size a window opens at on a desktop area of the given size. A scale
 // asked for (1-16) is that whole multiple of 640 x 480, or the largest that
 // fits (at least 1; `clamped` tells it had to be made smaller). Without one

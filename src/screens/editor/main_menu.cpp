@@ -7,6 +7,26 @@
 
 namespace spin {
 
+namespace {
+
+// Option 4: the top ten made new, with a message and a pause before and after
+// the writing. Returns "" or why CHAMP.DAT could not be written.
+std::string ClearChampions(Console& con, const std::filesystem::path& file) {
+  con.Cls();
+  con.Print("Creating New CHAMP.DAT...");
+  con.Pause(2);
+  std::string error = WriteDefaultChampions(file);
+  // The screen is cleared after each record is written; the eleven records
+  // go to the disk in one write, so one clearing shows the same.
+  con.Cls();
+  if (!error.empty()) return error;
+  con.Print("New CHAMP.DAT Created.");
+  con.Pause(2);
+  return {};
+}
+
+}  // namespace
+
 Phase StepRunEditor(Program& p) {
   p.con.Cls();
   // The editor holds the file's lock from here until it leaves, so that no

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "program/program.h"
+#include "screens/game/rules.h"
 
 namespace spin {
 
@@ -12,12 +13,11 @@ int TileColumn(int position, int length) {
 }
 
 int PanelColumn(char letter) {
-  constexpr std::string_view kVowelOrder = "AEIOU";
-  if (size_t v = kVowelOrder.find(letter); v != std::string_view::npos)
+  if (size_t v = kVowels.find(letter); v != std::string_view::npos)
     return 62 + 2 * static_cast<int>(v);
   int consonantsBefore = 0;
   for (char c = 'A'; c < letter; ++c)
-    if (kVowelOrder.find(c) == std::string_view::npos) ++consonantsBefore;
+    if (kVowels.find(c) == std::string_view::npos) ++consonantsBefore;
   return 15 + 2 * consonantsBefore;
 }
 

@@ -5,6 +5,7 @@
 #include "screens/game/board.h"
 #include "screens/game/command_keys.h"
 #include "screens/game/rules.h"
+#include "screens/game/tunes.h"
 
 namespace spin {
 
@@ -14,7 +15,7 @@ Phase StepBuyVowelCommand(Program& p) {
   SetCommandKeys(p, TrapState::Off);
   g.landedValue = 0;  // no "You must BUY vowels!!!" while the bought vowel is named
   if (g.hiddenVowels <= 0) {
-    p.sound.Play(g.buzzTune);  // also with the sound off
+    p.sound.Play(kBuzzTune);  // also with the sound off
     con.PrintAt(kMessageRow, 1, "All the vowels have been bought");
     con.Pause(2);
     return Phase::TurnContinue;
@@ -25,7 +26,7 @@ Phase StepBuyVowelCommand(Program& p) {
     g.callMode = -1;
     return Phase::LetterPrompt;
   }
-  p.sound.Play(g.lowNoteTune);  // also with the sound off
+  p.sound.Play(kLowNoteTune);  // also with the sound off
   con.PrintAt(kMessageRow, 1, "  You need at least $250");
   con.Pause(1);
   return Phase::TurnContinue;

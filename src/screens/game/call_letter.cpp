@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "program/program.h"
 #include "screens/game/board.h"
 #include "screens/game/rules.h"
-#include "program/program.h"
+#include "screens/game/tunes.h"
 
 namespace spin {
 
@@ -18,7 +19,7 @@ std::optional<Phase> CallLetter(Program& p, char key) {
   const char k = CapitalOf(key);
   const LetterVerdict verdict = CheckLetter(k, g.landedValue, g.callMode, g.usedLetters);
   if (verdict == LetterVerdict::BuyVowels) {
-    p.sound.Play(g.buzzTune);  // also with the sound off
+    p.sound.Play(kBuzzTune);  // also with the sound off
     con.PrintAt(kMessageRow, 1, "You must BUY vowels!!!");
     con.Pause(kNoticeSeconds);
     ClearMessageBox(p, MessageBox::Left);
@@ -51,7 +52,7 @@ std::optional<Phase> CallLetter(Program& p, char key) {
     if (g.callMode != 0) --g.hiddenVowels;
     con.PrintAt(kBoardRow, TileColumn(position, length), std::string(1, shown));
     con.NewLine();
-    if (g.SoundOn()) p.sound.Play(g.dingTune);
+    if (g.SoundOn()) p.sound.Play(kDingTune);
   }
   if (g.hiddenConsonants > 0 || g.callMode != 0) return Phase::TurnContinue;
   return Phase::NoMoreConsonants;  // the last hidden consonant has just shown

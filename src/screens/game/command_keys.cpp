@@ -6,6 +6,7 @@
 #include "program/program.h"
 #include "program/steps.h"
 #include "screens/game/board.h"
+#include "screens/game/tunes.h"
 
 namespace spin {
 
@@ -21,7 +22,7 @@ std::optional<Phase> ToggleSound(Program& p) {
   g.soundFlag = static_cast<int16_t>(-g.soundFlag);
   p.con.Locate(15, 2);
   if (g.soundFlag == -1) {
-    p.sound.Play(g.dingTune);  // heard although the sound has just gone off
+    p.sound.Play(kDingTune);  // heard although the sound has just gone off
     p.con.PrintLine(" [F4]: Sound On    ");
   } else {
     p.con.PrintLine(" [F4]: Sound Off   ");

@@ -7,6 +7,7 @@
 #include "screens/game/board.h"
 #include "screens/game/rules.h"
 #include "screens/game/top_ten.h"
+#include "screens/game/tunes.h"
 #include "screens/game/wheel.h"
 
 namespace spin {
@@ -57,7 +58,7 @@ Phase StepGameEnd(Program& p) {
     const KeyOrPhase wait = p.AwaitKey();
     if (wait.next) return *wait.next;
     const std::string& k = wait.key;
-    p.sound.Play(g.dingTune);  // every key, also with the sound off
+    p.sound.Play(kDingTune);  // every key, also with the sound off
     if (k == "n" || k == "N") return Phase::ProgramExit;
     if (k == "y" || k == "Y") return Phase::NewGame;
   }

@@ -6,6 +6,9 @@
 #include "program/program.h"
 #include "program/steps.h"
 #include "program/version.h"
+#include "screens/game/game_screen.h"
+#include "screens/game/tunes.h"
+#include "screens/game/wheel.h"
 
 namespace spin {
 
@@ -70,7 +73,7 @@ Phase StepGameStart(Program& p) {
     return p.EndWithMessage("SPINWORD.DAT file has no puzzles to run this program.", 1);
   PrepareGameScreen(p);
   GameStartFlourish(p);
-  if (p.game.SoundOn()) p.sound.Play(p.game.dingTune);
+  if (p.game.SoundOn()) p.sound.Play(kDingTune);
   return Phase::RoundSetup;
 }
 

@@ -1,10 +1,11 @@
 // F3, guess the puzzle: a line typed with no time limit, right only when it
 // equals the puzzle as stored, a small letter in it matched by its capital.
+#include "program/program.h"
+#include "program/steps.h"
 #include "screens/game/board.h"
 #include "screens/game/command_keys.h"
 #include "screens/game/rules.h"
-#include "program/program.h"
-#include "program/steps.h"
+#include "screens/game/tunes.h"
 
 namespace spin {
 
@@ -45,7 +46,7 @@ Phase StepGuessCommand(Program& p) {
 Phase StepWrongGuess(Program& p) {
   Console& con = p.con;
   con.PrintAt(kGuessRow, 1, kBlankRow);
-  p.sound.Play(p.game.lowNoteTune);  // also with the sound off
+  p.sound.Play(kLowNoteTune);  // also with the sound off
   con.PrintAt(kMessageRow, 1, "Sorry, that's not it.");
   con.NewLine();
   con.Pause(1);

@@ -8,7 +8,7 @@
 
 namespace spin {
 
-bool IsVowel(char c) { return std::string_view("AEIOU").find(c) != std::string_view::npos; }
+bool IsVowel(char c) { return kVowels.find(c) != std::string_view::npos; }
 
 int FirstPlayerOfRound(int round, int numberOfPlayers) {
   const int player = round % numberOfPlayers;

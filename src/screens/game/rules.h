@@ -17,6 +17,8 @@ inline constexpr float kMinimumWin = 200;
 // The guess is shown centred on a row of 80 columns.
 inline constexpr size_t kMaxGuessLength = 79;
 
+// The vowels, in the letter panel's order.
+inline constexpr std::string_view kVowels = "AEIOU";
 bool IsVowel(char c);
 
 // The first player of round `round` (1-5): player 1 in round 1, then the

@@ -5,6 +5,7 @@
 #include "program/steps.h"
 #include "screens/game/board.h"
 #include "screens/game/command_keys.h"
+#include "screens/game/tunes.h"
 #include "screens/game/wheel.h"
 #include "screens/game/wheel_table.h"
 
@@ -22,7 +23,7 @@ Phase StepSpinCommand(Program& p) {
   if (landed > kFreeSpin) return Phase::LetterPrompt;  // the call mode is 0: a consonant
   Player& player = g.Current();
   if (landed == kBankrupt) player.roundScore = 0;  // the game total and free spins stay
-  if (landed == kLoseTurn && g.SoundOn()) p.sound.Play(g.lowNoteTune);
+  if (landed == kLoseTurn && g.SoundOn()) p.sound.Play(kLowNoteTune);
   if (landed == kBankrupt && g.SoundOn()) {
     // The falling run: 64th notes from note 84 down to a rest.
     for (int h = 84; h >= 0; h -= 2) p.sound.Play("L64N" + DecimalText(long{h}));

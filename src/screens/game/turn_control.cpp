@@ -4,6 +4,7 @@
 #include "program/steps.h"
 #include "screens/game/board.h"
 #include "screens/game/command_keys.h"
+#include "screens/game/tunes.h"
 
 namespace spin {
 
@@ -58,7 +59,7 @@ Phase StepTimeUp(Program& p) {
   con.NewLine();
   con.PrintAt(kMessageRow, 1, "Time's up!  Next Player");
   con.NewLine();
-  p.sound.Play(p.game.lowNoteTune);  // also with the sound off
+  p.sound.Play(kLowNoteTune);  // also with the sound off
   con.Pause(kLostTurnPauseSeconds);
   ClearMessageBox(p, MessageBox::Left);
   con.PrintAt(kCountdownRow, kCountdownColumn, "   ");
@@ -69,7 +70,7 @@ Phase StepTimeUp(Program& p) {
 Phase StepLoseTurn(Program& p) {
   GameState& g = p.game;
   if (g.SoundOn()) {
-    p.sound.Play(g.lowNoteTune);
+    p.sound.Play(kLowNoteTune);
     p.con.Pause(kLostTurnPauseSeconds);
   }
   return g.Current().freeSpinCount != 0 ? Phase::FreeSpinOffer : Phase::NextPlayer;

@@ -4,6 +4,7 @@
 #include "program/steps.h"
 #include "screens/game/board.h"
 #include "screens/game/rules.h"
+#include "screens/game/tunes.h"
 
 namespace spin {
 
@@ -46,10 +47,10 @@ Phase StepWinRound(Program& p) {
   con.Print(kBlankRow);
 
   ++g.roundNumber;
-  if (g.SoundOn()) p.sound.Play(g.winTune);
+  if (g.SoundOn()) p.sound.Play(kWinTune);
   con.WaitAnyKey();
   if (g.roundNumber > 5) return Phase::GameEnd;  // no ding after the fifth round
-  if (g.SoundOn()) p.sound.Play(g.dingTune);
+  if (g.SoundOn()) p.sound.Play(kDingTune);
   g.currentPlayer = static_cast<int16_t>(FirstPlayerOfRound(g.roundNumber, g.numberOfPlayers));
   BlankRowsBelowTheTable(con);
   return Phase::RoundSetup;

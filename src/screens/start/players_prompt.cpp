@@ -27,10 +27,6 @@ Phase StepPlayersPrompt(Program& p) {
     g.players[i].name = std::string(10, ' ');
     g.players[i].gameTotal = 0;
   }
-  g.buzzTune = kBuzzTune;
-  g.winTune = kWinTune;
-  g.dingTune = kDingTune;
-  g.lowNoteTune = kLowNoteTune;
   con.Randomize(con.Timer());
   con.NewLine();
   for (int i = 1; i <= g.numberOfPlayers; ++i) {
@@ -47,7 +43,6 @@ Phase StepPlayersPrompt(Program& p) {
   g.nextUsedSlot = 1;
   // Their events stay off until a command is awaited.
   AttachCommandKeys(p);
-  g.vowels = kVowels;
   return Phase::GameStart;
 }
 
