@@ -82,9 +82,9 @@ void BM_ScriptedGamesInOneRun(benchmark::State& state) {
     std::filesystem::remove(dir / "CHAMP.DAT");
     if (RunHeadless(run, dir) != 0) state.SkipWithError("the run did not end by itself");
   }
-  state.counters["seconds_per_game"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * games,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["seconds_per_game"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * games,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScriptedGamesInOneRun)

@@ -7,39 +7,22 @@
 
 #include <memory>
 
+#include "bench_host.h"
+#include "frontends/window/window_host.h"
+#include "machine/render.h"
+#include "program/program.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/palette_frames.h"
 #include "screens/game/wheel.h"
 #include "screens/game/wheel_table.h"
-#include "machine/render.h"
-#include "frontends/window/window_host.h"
-#include "program/program.h"
 
 namespace spin {
 namespace {
 
-// A virtual clock that never waits and plays nothing.
-class QuietHost : public Host {
- public:
-  double Elapsed() override { return now_; }
-  double StartTimeOfDay() override { return 43200; }
-  void Present(const Machine&) override {}
-  void BeforeKeyRead(Machine&) override {}
-  void WaitUntil(Machine&, double until, bool) override {
-    if (until > now_) now_ = until;
-  }
-  void PlayTone(const ToneEvent&) override {}
-  void StopSound(double) override {}
-  void Click(double) override {}
-
- private:
-  double now_ = 0;
-};
-
 // The game screen, and the next step of a spin: a palette frame and the
 // hub's value.
 struct Spin {
-  QuietHost host;
+  BenchHost host;
   Program p{host, "."};
   int step = 0;
   Spin() { PrepareGameScreen(p); }

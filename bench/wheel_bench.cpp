@@ -4,35 +4,14 @@
 // synthesiser's work for one sound-device buffer.
 #include <benchmark/benchmark.h>
 
+#include "bench_host.h"
 #include "machine/render.h"
-#include "machine/synth.h"
 #include "program/program.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/wheel.h"
 
 namespace spin {
 namespace {
-
-// A virtual clock that never waits, with the sound going to a synthesiser
-// that forgets what has played, as the sound device makes it.
-class BenchHost : public Host {
- public:
-  double Elapsed() override { return now_; }
-  double StartTimeOfDay() override { return 43200; }
-  void Present(const Machine&) override {}
-  void BeforeKeyRead(Machine&) override {}
-  void WaitUntil(Machine&, double until, bool) override {
-    if (until > now_) now_ = until;
-    synth_.Forget(now_ - 1);
-  }
-  void PlayTone(const ToneEvent& tone) override { synth_.Add(tone); }
-  void StopSound(double at) override { synth_.StopAfter(at); }
-  void Click(double at) override { synth_.Click(at); }
-
- private:
-  double now_ = 0;
-  ToneSynth synth_;
-};
 
 void BM_PrepareGameScreen(benchmark::State& state) {
   BenchHost host;
