@@ -221,16 +221,19 @@
   // ---- What a screen reader hears ----
 
   // The screen's text comes after each change; once it has been still for a
-  // moment, what changed in it (each run of text apart from the next by two
-  // blanks or more, by row and column) goes into the live region. Not the
-  // wheel's every step, nor the cursor: what a player looks at once it settles.
+  // moment, what changed in it goes into the live region: each run of text
+  // apart from the next by four blanks or more (the board's words are three
+  // apart, the game screen's boxes and columns further), by row and column.
+  // Not the wheel's every step, nor the cursor: what a player looks at once
+  // it settles. The board's hidden letters are read as "_".
   const kSettleMs = 250;
   let heardFields = new Map();
   let settleTimer = null;
   function fields(text) {
     const found = new Map();
     text.split('\n').forEach((row, y) => {
-      for (const m of row.matchAll(/\S+(?: \S+)*/g)) found.set(`${y}:${m.index}`, m[0]);
+      for (const m of row.matchAll(/\S+(?: {1,3}\S+)*/g))
+        found.set(`${y}:${m.index}`, m[0].replace(/\u2592/g, '_'));
     });
     return found;
   }
