@@ -492,3 +492,129 @@ test('the page for every player', async (t) => {
 
   await page.browser.close();
 });
+
+// The phrases the board and the category on the game screen can be, from the
+// starter set: the board's hidden letters are any letter, its words three
+// columns apart.
+function candidates(screenText) {
+  const rows = screenText.split('\n');
+  const board = rows.filter((row) => row.includes('\u2592')).map((row) => row.trim());
+  const words = board.join('   ').split(/ {3,}/).map(
+      (word) => word.split(' ').map((c) => (c === '\u2592' ? '.' : `\\${c}`)).join(''));
+  const pattern = new RegExp(`^${words.join(' ')}$`);
+  const exported = nativeTool(['--export-puzzles'], dirname(starter), work).out.toString();
+  return exported.split('\n').map((line) => line.split('\t'))
+      .filter(([category, phrase]) => phrase && rows.some((row) => row.trim() === category) &&
+              pattern.test(phrase))
+      .map(([, phrase]) => phrase);
+}
+
+test('a phone plays a round by taps and its keyboard; the live region follows', async (t) => {
+  const browser = await driver.openBrowser(join(work, 'profile-phone'),
+                                           {phone: {width: 390, height: 844, pixelRatio: 3}});
+  const page = new Page(browser);
+  const tap = async (key) => {
+    await browser.tap(`#commands [data-key="${key}"]`);
+  };
+  // Typed on the touch screen's keyboard: text with no key behind it.
+  const typed = (text) => browser.cdp('Input.insertText', {text});
+  const spoken = () => browser.run("return document.getElementById('spoken').textContent");
+  const settled = async (what, test) => waitFor(what, async () => {
+    const s = await page.state();
+    return test(s) ? s : null;
+  }, 15000);
+
+  await page.load();
+  await browser.tap('#view');
+  assert.equal(await browser.run('return document.activeElement.id'), 'touch-keys',
+               'a tap on the picture brings up the keyboard');
+  for (const key of ['N', 'N']) {
+    await tap(key);
+    await page.awaitKeyWait(`after ${key}`);
+  }
+  for (const c of '1ANN') {
+    await typed(c);
+    await page.awaitKeyWait(`after ${c}`);
+  }
+  await tap('Enter');
+  let s = await settled('a command awaited', (s) => s.phase === 'AwaitCommand' && s.awaitingKey);
+  const phrases = candidates(s.screenText);
+  assert.ok(phrases.length > 0, `no starter puzzle fits ${s.screenText}`);
+
+  await t.test('the live region says the spin and the call', async () => {
+    // A spin that lands on a dollar value asks for a letter; another one
+    // (BANKRUPT, LOSE TURN, FREE SPIN) gives the wheel to the player again.
+    for (let spins = 0; spins < 5; ++spins) {
+      await tap('F1');
+      s = await settled('the spin', (s) => s.phase === 'LetterPrompt' ||
+                        (s.phase === 'AwaitCommand' && s.awaitingKey));
+      if (s.phase === 'LetterPrompt') break;
+    }
+    assert.equal(s.phase, 'LetterPrompt');
+    const heard = await waitFor('the spin said', async () => {
+      const text = await spoken();
+      return /What letter please \?/.test(text) && text;
+    });
+    assert.match(heard, /^\$ +\d+$/m, 'the hub\'s value');
+    const consonant = [...phrases[0]].find((c) => /[B-DF-HJ-NP-TV-Z]/.test(c));
+    const before = (await page.state()).spokenCount;
+    await typed(consonant);
+    s = await settled('the call said', (s) => s.spokenCount > before && s.phase !== 'LetterPrompt');
+    const board = s.screenText.split('\n').filter((row) => row.includes(consonant) &&
+                                                 row.includes('\u2592'));
+    if (board.length > 0)
+      assert.ok((await spoken()).includes(board[0].trim().replace(/\u2592/g, '_')),
+                `the board after the call, in ${await spoken()}`);
+  });
+
+  await t.test('the round ends with a guess typed on the touch keyboard', async () => {
+    for (const phrase of phrases) {
+      // Any notice in between goes with a key.
+      s = await settled('a command awaited', (s) => s.awaitingKey);
+      while (s.phase !== 'AwaitCommand') {
+        await tap('Enter');
+        s = await settled('a command awaited', (s) => s.awaitingKey && s.keyWaits > page.waitsSeen);
+        page.waitsSeen = s.keyWaits;
+      }
+      page.waitsSeen = s.keyWaits;
+      await tap('F3');
+      await page.awaitKeyWait('the guess');
+      for (const c of phrase) {
+        await typed(c);
+        await page.awaitKeyWait(`after ${c}`);
+      }
+      await tap('Enter');
+      s = await settled('the guess taken', (s) => s.phase === 'WinRound' || s.awaitingKey);
+      if (s.phase === 'WinRound') break;
+    }
+    assert.equal(s.phase, 'WinRound');
+    assert.match(await waitFor('the win said', async () => {
+      const text = await spoken();
+      return /Congratulations/.test(text) && text;
+    }), /ANN you have won/);
+  });
+
+  await browser.close();
+});
+
+test('after one visit the page plays with the server gone, and installs as an app', async () => {
+  const page = new Page(await driver.openBrowser(join(work, 'profile-offline')));
+  await page.load();
+  await waitFor('the service worker', () =>
+    page.browser.run('return Boolean(navigator.serviceWorker.controller)'));
+  const installable = await page.browser.cdp('Page.getInstallabilityErrors');
+  assert.deepEqual(installable.installabilityErrors, []);
+  const expected = headlessScreenshot('offline', dataDir('offline'), 'Y');
+  const port = new URL(url).port;
+  await stopServer();
+  try {
+    await page.browser.refresh();
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the first question with the server gone');
+    await page.type('Y');
+    await page.shows('offline', expected);
+  } finally {
+    await startServer(port);
+    await page.browser.close();
+  }
+});
