@@ -131,14 +131,18 @@ mergeInto(LibraryManager.library, {
   spin_web_draw: function(rgba, width, height, x, y, w, h) {
     var canvas = Module['canvas'];
     if (!spinCanvas.context) spinCanvas.context = canvas.getContext('2d');
-    if (canvas.width !== width || canvas.height !== height) {
+    var resized = canvas.width !== width || canvas.height !== height;
+    if (resized) {
       canvas.width = width;
       canvas.height = height;
     }
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     spinCanvas.context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
     var page = Module['spinPage'];
-    if (page) page.drew();
+    if (page) {
+      if (resized) page.drew(0, 0, width, height);
+      else page.drew(x, y, w, h);
+    }
   },
 
   // The speaker: buffers of the program's samples played by Web Audio, on

@@ -74,30 +74,58 @@
   const wholeContext = whole.getContext('2d');
   const viewContext = view.getContext('2d', {desynchronized: true, alpha: false});
   let drawPending = false;
-  function drawView() {
-    drawPending = false;
+  let dirty = null;  // the picture's changed rectangle {x0, y0, x1, y1} since the last drawing
+  // Draws the picture's rectangle into the view: only what a change touches
+  // (a cursor's blink is a cell), with two pixels around it so that the
+  // smoothing at its edges takes the true neighbours, then clipped to it.
+  function drawArea(area) {
     const sx = Math.max(1, Math.ceil(view.width / screen.width));
     const sy = Math.max(1, Math.ceil(view.height / screen.height));
-    const exact = screen.width * sx === view.width && screen.height * sy === view.height;
-    viewContext.imageSmoothingEnabled = false;
-    if (exact) {
-      viewContext.drawImage(screen, 0, 0, view.width, view.height);
-      return;
+    const kx = view.width / screen.width, ky = view.height / screen.height;
+    const x0 = Math.max(0, area.x0 - 2), y0 = Math.max(0, area.y0 - 2);
+    const x1 = Math.min(screen.width, area.x1 + 2), y1 = Math.min(screen.height, area.y1 + 2);
+    viewContext.save();
+    viewContext.beginPath();
+    viewContext.rect(Math.floor(area.x0 * kx) - 1, Math.floor(area.y0 * ky) - 1,
+                     Math.ceil(area.x1 * kx) - Math.floor(area.x0 * kx) + 2,
+                     Math.ceil(area.y1 * ky) - Math.floor(area.y0 * ky) + 2);
+    viewContext.clip();
+    if (screen.width * sx === view.width && screen.height * sy === view.height) {
+      viewContext.imageSmoothingEnabled = false;
+      viewContext.drawImage(screen, x0, y0, x1 - x0, y1 - y0,
+                            x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
+    } else {
+      if (whole.width !== screen.width * sx || whole.height !== screen.height * sy) {
+        whole.width = screen.width * sx;
+        whole.height = screen.height * sy;
+      }
+      wholeContext.imageSmoothingEnabled = false;
+      wholeContext.drawImage(screen, x0, y0, x1 - x0, y1 - y0,
+                             x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
+      viewContext.imageSmoothingEnabled = true;
+      viewContext.imageSmoothingQuality = 'high';
+      viewContext.drawImage(whole, x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy,
+                            x0 * kx, y0 * ky, (x1 - x0) * kx, (y1 - y0) * ky);
     }
-    if (whole.width !== screen.width * sx || whole.height !== screen.height * sy) {
-      whole.width = screen.width * sx;
-      whole.height = screen.height * sy;
-    }
-    wholeContext.imageSmoothingEnabled = false;
-    wholeContext.drawImage(screen, 0, 0, whole.width, whole.height);
-    viewContext.imageSmoothingEnabled = true;
-    viewContext.imageSmoothingQuality = 'high';
-    viewContext.drawImage(whole, 0, 0, view.width, view.height);
+    viewContext.restore();
   }
-  function redraw() {
+  function drawView() {
+    drawPending = false;
+    const area = dirty;
+    dirty = null;
+    if (area) drawArea(area);
+  }
+  // The program changed the rectangle (x, y, w, h) of its width x height picture.
+  function redraw(x, y, w, h) {
+    const d = {x0: x, y0: y, x1: x + w, y1: y + h};
+    dirty = dirty ? {x0: Math.min(dirty.x0, d.x0), y0: Math.min(dirty.y0, d.y0),
+                     x1: Math.max(dirty.x1, d.x1), y1: Math.max(dirty.y1, d.y1)} : d;
     if (drawPending) return;
     drawPending = true;
     requestAnimationFrame(drawView);
+  }
+  function redrawAll() {
+    redraw(0, 0, screen.width, screen.height);
   }
 
   // The view takes the stage's size in the screen's own pixels.
@@ -111,7 +139,7 @@
     }
     view.style.width = area.w / ratio + 'px';
     view.style.height = area.h / ratio + 'px';
-    drawView();
+    redrawAll();
   }
   new ResizeObserver(fitView).observe(stage);
   // A change of zoom or of screen changes the ratio, not the stage's size.
