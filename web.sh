@@ -3,9 +3,10 @@
 #   ./web.sh              builds the site into build-web/site/
 #   ./web.sh serve [PORT] builds it if needed and serves it on 127.0.0.1
 #                         (default port 8080)
-# Installs what is missing (apt-get). The browser build needs the font and
-# the starter puzzles of a native build: it uses build/ (or the build folder
-# named by SPINWORD_NATIVE_BUILD) and builds what it lacks there.
+# Installs what is missing (apt-get). The browser build needs the font, the
+# starter puzzles and the icon drawer (mkicon) of a native build: it uses
+# build/ (or the build folder named by SPINWORD_NATIVE_BUILD) and builds what
+# it lacks there.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -18,7 +19,7 @@ build_web() {
   if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF
   fi
-  cmake --build "$native" --target starter_set -j"$(nproc)"
+  cmake --build "$native" --target starter_set mkicon -j"$(nproc)"
   # emcc runs on node; a node that is not Debian's needs Debian's modules.
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S src/frontends/web -B build-web -DCMAKE_BUILD_TYPE=Release \

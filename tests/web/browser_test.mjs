@@ -32,10 +32,7 @@ const work = mkdtempSync(join(tmpdir(), 'spinword-web-test-'));
 let server, driver, url;
 let keepWork = false;  // a failure's pictures stay for a look
 
-before(async () => {
-  assert.ok(existsSync(join(root, 'build-web/site/index.html')), 'build the site first: ./web.sh');
-  const port = await freePort();
-  url = `http://127.0.0.1:${port}/`;
+async function startServer(port) {
   server = spawn(join(root, 'web.sh'), ['serve', String(port)], {stdio: 'ignore'});
   await waitFor('the server', async () => {
     try {
@@ -44,6 +41,19 @@ before(async () => {
       return false;
     }
   });
+}
+
+async function stopServer() {
+  const stopped = new Promise((r) => server.once('exit', r));
+  server.kill();
+  await stopped;
+}
+
+before(async () => {
+  assert.ok(existsSync(join(root, 'build-web/site/index.html')), 'build the site first: ./web.sh');
+  const port = await freePort();
+  url = `http://127.0.0.1:${port}/`;
+  await startServer(port);
   driver = await Driver.start();
 });
 
@@ -174,12 +184,9 @@ class Page {
     }
   }
   async importFile(file) {
-    const before = JSON.stringify((await this.state()).lastImport);
+    await this.browser.run('window.spinword.lastImport = null');
     await this.browser.sendFile('#import-file', file);
-    return waitFor('the import', async () => {
-      const s = await this.state();
-      return JSON.stringify(s.lastImport) !== before ? s.lastImport : null;
-    });
+    return waitFor('the import', async () => (await this.state()).lastImport);
   }
 }
 
@@ -337,4 +344,277 @@ test('the page plays as the headless frontend does, and keeps its files', async 
   });
 
   await page.browser.close();
+});
+
+// The window frontend's rule: the largest 4:3 picture the area holds, or a
+// whole multiple of 640 x 480 within a sixteenth of it.
+function fitScreen(areaWidth, areaHeight) {
+  let w = areaWidth, h = Math.floor(areaWidth * 3 / 4);
+  if (areaWidth * 3 > areaHeight * 4) {
+    h = areaHeight;
+    w = Math.floor(areaHeight * 4 / 3);
+  }
+  const scale = Math.min(Math.floor(areaWidth / 640), Math.floor(areaHeight / 480));
+  if (scale >= 1 && 480 * scale * 16 >= h * 15) return {w: 640 * scale, h: 480 * scale};
+  return {w, h};
+}
+
+// A picture resampled as the page should show it at w x h: enlarged by whole
+// multiples, each pixel copied, then reduced by area (each target pixel the
+// mean of what it covers). `nearest` instead takes the pixel under each
+// target pixel's centre, as a pixelated scaling does.
+function resample(image, w, h, {nearest = false} = {}) {
+  function taps(size, target) {
+    const multiple = Math.max(1, Math.ceil(target / size));
+    const big = size * multiple;
+    const all = [];
+    for (let t = 0; t < target; ++t) {
+      const a = t * big / target, b = (t + 1) * big / target;
+      if (nearest) {
+        all.push([[Math.floor((a + b) / 2 / multiple), 1]]);
+        continue;
+      }
+      const list = [];
+      for (let i = Math.floor(a); i < b; ++i) {
+        const share = Math.min(b, i + 1) - Math.max(a, i);
+        if (share > 0) list.push([Math.floor(i / multiple), share / (b - a)]);
+      }
+      all.push(list);
+    }
+    return all;
+  }
+  const columns = taps(image.width, w), rows = taps(image.height, h);
+  const out = Buffer.alloc(w * h * 3);
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x)
+      for (let c = 0; c < 3; ++c) {
+        let sum = 0;
+        for (const [sy, wy] of rows[y])
+          for (const [sx, wx] of columns[x]) sum += wy * wx * image.rgb[(sy * image.width + sx) * 3 + c];
+        out[(y * w + x) * 3 + c] = Math.round(sum);
+      }
+  return {width: w, height: h, rgb: out};
+}
+
+// The mean difference of two pictures of one size, in levels of 255 a channel.
+function meanDifference(a, b) {
+  let sum = 0;
+  for (let i = 0; i < a.rgb.length; ++i) sum += Math.abs(a.rgb[i] - b.rgb[i]);
+  return sum / a.rgb.length;
+}
+
+async function shownView(browser) {
+  const [width, height, base64] = await browser.run(`
+    const view = document.getElementById('view');
+    const rgba = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+    const rgb = new Uint8Array(rgba.length / 4 * 3);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+      rgb[j] = rgba[i]; rgb[j + 1] = rgba[i + 1]; rgb[j + 2] = rgba[i + 2];
+    }
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 8192)
+      text += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+    return [view.width, view.height, btoa(text)];`);
+  return {width, height, rgb: Buffer.from(base64, 'base64')};
+}
+
+// The stage's size in the screen's pixels.
+function stageArea(browser) {
+  return browser.run(`
+    const stage = document.getElementById('stage'), ratio = devicePixelRatio;
+    const view = document.getElementById('view');
+    return {w: Math.floor(stage.clientWidth * ratio), h: Math.floor(stage.clientHeight * ratio),
+            view: {w: view.width, h: view.height}};`);
+}
+
+test('the page for every player', async (t) => {
+  const page = new Page(await driver.openBrowser(join(work, 'profile-sizes')));
+
+  await t.test('the picture is scaled as the window scales it, at every size', async () => {
+    const expected = headlessScreenshot('sized', dataDir('sized'), 'N N 1 "ANN" <Enter>',
+                                        'RoundSetup');
+    await page.load('?until=RoundSetup');
+    await page.type('N N 1 "ANN" <Enter>', {thenEnds: true});
+    await page.shows('sized', expected);
+    for (const [width, height] of [[800, 600], [1024, 768], [1366, 768], [1920, 1080]]) {
+      await page.browser.cdp('Emulation.setDeviceMetricsOverride',
+                             {width, height, deviceScaleFactor: 1, mobile: false});
+      const area = await waitFor(`the view at ${width} x ${height}`, async () => {
+        const a = await stageArea(page.browser);
+        const fit = fitScreen(a.w, a.h);
+        return a.view.w === fit.w && a.view.h === fit.h && a.w <= width ? a : null;
+      });
+      await new Promise((r) => setTimeout(r, 200));  // drawn at the next frame
+      const shown = await shownView(page.browser);
+      const wanted = resample(expected, shown.width, shown.height);
+      const difference = meanDifference(shown, wanted);
+      const pixelated = meanDifference(
+          resample(expected, shown.width, shown.height, {nearest: true}), wanted);
+      t.diagnostic(`${width} x ${height}: stage ${area.w} x ${area.h}, view ${shown.width} x ` +
+                   `${shown.height}, mean difference ${difference.toFixed(2)} (pixelated ` +
+                   `${pixelated.toFixed(2)})`);
+      // Closer to the picture than a pixelated scaling by half, at least.
+      assert.ok(difference < 1 && difference < pixelated / 2,
+                `${width} x ${height}: the view differs by ${difference}`);
+    }
+    await page.browser.cdp('Emulation.clearDeviceMetricsOverride');
+  });
+
+  await t.test('keys that no longer reach the game are said so over the picture', async () => {
+    const hint = () => page.browser.run("return document.getElementById('focus-hint').hidden");
+    await page.load();
+    assert.equal(await hint(), true);
+    await page.browser.click('#keys');
+    await waitFor('the hint', async () => !(await hint()));
+    await page.browser.click('#view');
+    await waitFor('the hint to go', () => hint());
+  });
+
+  await t.test('an import refused in a game: its message goes at the next key, the ' +
+               'picture keeps its size', async () => {
+    await page.load();
+    await page.type('N N 1 "ANN" <Enter>');  // the game waits for a command
+    const size = await stageArea(page.browser);
+    const good = join(work, 'during.txt');
+    writeFileSync(good, 'CAPITALS\tOSLO\n');
+    const refused = await page.importFile(good);
+    assert.equal(refused.status, 1);
+    const message = () => page.browser.run("return document.getElementById('message').textContent");
+    assert.match(await message(), /no game or editor is running/);
+    // The longest message: three lines of a bad file.
+    const bad = join(work, 'three.txt');
+    writeFileSync(bad, 'NO TAB HERE\nNOR HERE\nA CATEGORY FAR TOO LONG\tX\n');
+    await page.importFile(bad);
+    assert.deepEqual(await stageArea(page.browser), size);
+    await page.browser.pressKey(Keys.F5);
+    await waitFor('the message to go', async () => (await message()) === '');
+  });
+
+  await page.browser.close();
+});
+
+// The phrases the board and the category on the game screen can be, from the
+// starter set: the board's hidden letters are any letter, its words three
+// columns apart.
+function candidates(screenText) {
+  const rows = screenText.split('\n');
+  const board = rows.filter((row) => row.includes('\u2592')).map((row) => row.trim());
+  const words = board.join('   ').split(/ {3,}/).map(
+      (word) => word.split(' ').map((c) => (c === '\u2592' ? '.' : `\\${c}`)).join(''));
+  const pattern = new RegExp(`^${words.join(' ')}$`);
+  const exported = nativeTool(['--export-puzzles'], dirname(starter), work).out.toString();
+  return exported.split('\n').map((line) => line.split('\t'))
+      .filter(([category, phrase]) => phrase && rows.some((row) => row.trim() === category) &&
+              pattern.test(phrase))
+      .map(([, phrase]) => phrase);
+}
+
+test('a phone plays a round by taps and its keyboard; the live region follows', async (t) => {
+  const browser = await driver.openBrowser(join(work, 'profile-phone'),
+                                           {phone: {width: 390, height: 844, pixelRatio: 3}});
+  const page = new Page(browser);
+  const tap = async (key) => {
+    await browser.tap(`#commands [data-key="${key}"]`);
+  };
+  // Typed on the touch screen's keyboard: text with no key behind it.
+  const typed = (text) => browser.cdp('Input.insertText', {text});
+  const spoken = () => browser.run("return document.getElementById('spoken').textContent");
+  const settled = async (what, test) => waitFor(what, async () => {
+    const s = await page.state();
+    return test(s) ? s : null;
+  }, 15000);
+
+  await page.load();
+  await browser.tap('#view');
+  assert.equal(await browser.run('return document.activeElement.id'), 'touch-keys',
+               'a tap on the picture brings up the keyboard');
+  for (const key of ['N', 'N']) {
+    await tap(key);
+    await page.awaitKeyWait(`after ${key}`);
+  }
+  for (const c of '1ANN') {
+    await typed(c);
+    await page.awaitKeyWait(`after ${c}`);
+  }
+  await tap('Enter');
+  let s = await settled('a command awaited', (s) => s.phase === 'AwaitCommand' && s.awaitingKey);
+  const phrases = candidates(s.screenText);
+  assert.ok(phrases.length > 0, `no starter puzzle fits ${s.screenText}`);
+
+  await t.test('the live region says the spin and the call', async () => {
+    // A spin that lands on a dollar value asks for a letter; another one
+    // (BANKRUPT, LOSE TURN, FREE SPIN) gives the wheel to the player again.
+    for (let spins = 0; spins < 5; ++spins) {
+      await tap('F1');
+      s = await settled('the spin', (s) => s.phase === 'LetterPrompt' ||
+                        (s.phase === 'AwaitCommand' && s.awaitingKey));
+      if (s.phase === 'LetterPrompt') break;
+    }
+    assert.equal(s.phase, 'LetterPrompt');
+    const heard = await waitFor('the spin said', async () => {
+      const text = await spoken();
+      return /What letter please \?/.test(text) && text;
+    });
+    assert.match(heard, /^\$ +\d+$/m, 'the hub\'s value');
+    const consonant = [...phrases[0]].find((c) => /[B-DF-HJ-NP-TV-Z]/.test(c));
+    const before = (await page.state()).spokenCount;
+    await typed(consonant);
+    s = await settled('the call said', (s) => s.spokenCount > before && s.phase !== 'LetterPrompt');
+    const board = s.screenText.split('\n').filter((row) => row.includes(consonant) &&
+                                                 row.includes('\u2592'));
+    if (board.length > 0)
+      assert.ok((await spoken()).includes(board[0].trim().replace(/\u2592/g, '_')),
+                `the board after the call, in ${await spoken()}`);
+  });
+
+  await t.test('the round ends with a guess typed on the touch keyboard', async () => {
+    for (const phrase of phrases) {
+      // Any notice in between goes with a key.
+      s = await settled('a command awaited', (s) => s.awaitingKey);
+      while (s.phase !== 'AwaitCommand') {
+        await tap('Enter');
+        s = await settled('a command awaited', (s) => s.awaitingKey && s.keyWaits > page.waitsSeen);
+        page.waitsSeen = s.keyWaits;
+      }
+      page.waitsSeen = s.keyWaits;
+      await tap('F3');
+      await page.awaitKeyWait('the guess');
+      for (const c of phrase) {
+        await typed(c);
+        await page.awaitKeyWait(`after ${c}`);
+      }
+      await tap('Enter');
+      s = await settled('the guess taken', (s) => s.phase === 'WinRound' || s.awaitingKey);
+      if (s.phase === 'WinRound') break;
+    }
+    assert.equal(s.phase, 'WinRound');
+    assert.match(await waitFor('the win said', async () => {
+      const text = await spoken();
+      return /Congratulations/.test(text) && text;
+    }), /ANN you have won/);
+  });
+
+  await browser.close();
+});
+
+test('after one visit the page plays with the server gone, and installs as an app', async () => {
+  const page = new Page(await driver.openBrowser(join(work, 'profile-offline')));
+  await page.load();
+  await waitFor('the service worker', () =>
+    page.browser.run('return Boolean(navigator.serviceWorker.controller)'));
+  const installable = await page.browser.cdp('Page.getInstallabilityErrors');
+  assert.deepEqual(installable.installabilityErrors, []);
+  const expected = headlessScreenshot('offline', dataDir('offline'), 'Y');
+  const port = new URL(url).port;
+  await stopServer();
+  try {
+    await page.browser.refresh();
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the first question with the server gone');
+    await page.type('Y');
+    await page.shows('offline', expected);
+  } finally {
+    await startServer(port);
+    await page.browser.close();
+  }
 });

@@ -69,10 +69,12 @@ export class Driver {
   }
 
   // A browser with a profile of its own; the same profile folder again is
-  // the same browser restarted. Downloads go to `downloads`.
-  async openBrowser(profile, {downloads} = {}) {
+  // the same browser restarted. Downloads go to `downloads`; `phone` emulates
+  // a touch screen of that many CSS pixels {width, height, pixelRatio}.
+  async openBrowser(profile, {downloads, phone} = {}) {
     const options = {binary: '/usr/bin/chromium',
                      args: [...kChromiumArgs, `--user-data-dir=${profile}`]};
+    if (phone) options.mobileEmulation = {deviceMetrics: {...phone, touch: true, mobile: true}};
     if (downloads) {
       options.prefs = {'download.default_directory': downloads,
                        'download.prompt_for_download': false};
@@ -127,6 +129,20 @@ export class Browser {
     actions.push({type: 'keyDown', value: key}, {type: 'keyUp', value: key});
     if (modifier) actions.push({type: 'keyUp', value: modifier});
     return this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
+  }
+  // Taps an element's centre with a finger.
+  async tap(css) {
+    const element = await this.element(css);
+    return this.call('POST', '/actions', {actions: [{
+      type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'},
+      actions: [{type: 'pointerMove', duration: 0, x: 0, y: 0,
+                 origin: {'element-6066-11e4-a52e-4f735466cecf': element}},
+                {type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}],
+    }]});
+  }
+  // A command of the Chrome DevTools Protocol.
+  cdp(cmd, params = {}) {
+    return this.call('POST', '/goog/cdp/execute', {cmd, params});
   }
   // Another tab of the same browser, and back.
   async newTab() {

@@ -123,21 +123,26 @@ mergeInto(LibraryManager.library, {
   },
 
 
-  // The canvas's 2D context: "desynchronized", so that a change as small as
-  // the cursor's blink goes to the screen without a whole new frame of the
-  // page (a third of the work, measured in Chromium).
+  // The program's picture goes into its canvas, which the page shows
+  // scaled once a frame.
   $spinCanvas: {context: null},
   spin_web_draw__sig: 'viiiiiii',
   spin_web_draw__deps: ['$spinCanvas'],
   spin_web_draw: function(rgba, width, height, x, y, w, h) {
     var canvas = Module['canvas'];
-    if (!spinCanvas.context) spinCanvas.context = canvas.getContext('2d', {desynchronized: true});
-    if (canvas.width !== width || canvas.height !== height) {
+    if (!spinCanvas.context) spinCanvas.context = canvas.getContext('2d');
+    var resized = canvas.width !== width || canvas.height !== height;
+    if (resized) {
       canvas.width = width;
       canvas.height = height;
     }
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     spinCanvas.context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    var page = Module['spinPage'];
+    if (page) {
+      if (resized) page.drew(0, 0, width, height);
+      else page.drew(x, y, w, h);
+    }
   },
 
   // The speaker: buffers of the program's samples played by Web Audio, on
@@ -256,6 +261,12 @@ mergeInto(LibraryManager.library, {
   spin_web_status: function(phase, awaitingKey, ended) {
     var page = Module['spinPage'];
     if (page) page.status(UTF8ToString(phase), awaitingKey !== 0, ended !== 0);
+  },
+
+  spin_web_screen_text__sig: 'vi',
+  spin_web_screen_text: function(text) {
+    var page = Module['spinPage'];
+    if (page) page.screenText(UTF8ToString(text));
   },
 
   spin_web_message__sig: 'vii',

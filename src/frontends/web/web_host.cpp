@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include "frontends/web/web_page.h"
+#include "machine/screen_text.h"
 
 namespace spin {
 
@@ -81,11 +82,20 @@ void WebHost::Present(const Machine& machine) {
       screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
   const std::optional<PixelArea> area = picture_.Update(screen, cursorOn);
   if (!area) return;
+  textStale_ = true;
   const RgbImage& image = picture_.image();
   rgba_.resize(static_cast<size_t>(image.width) * image.height * 4);
   const int w = area->x1 - area->x0, h = area->y1 - area->y0;
   CopyOpaque(image, rgba_, area->x0, area->y0, w, h);
   spin_web_draw(rgba_.data(), image.width, image.height, area->x0, area->y0, w, h);
+}
+
+void WebHost::ShowText(const Machine& machine) {
+  textStale_ = false;
+  std::string text = ScreenText(machine.screen);
+  if (text == text_) return;
+  text_ = std::move(text);
+  spin_web_screen_text(text_.c_str());
 }
 
 void WebHost::BeforeKeyRead(Machine& machine) {
@@ -107,6 +117,7 @@ void WebHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     const bool awaitingKey =
         wakeOnKey && until == kForever && keyboard.buffer.empty() && !keyboard.AnyPending();
     if (awaitingKey != awaitingKey_) ShowStatus(awaitingKey);
+    if (textStale_) ShowText(machine);
     spin_web_sleep(SleepMilliseconds(Elapsed(), wake));
   }
   if (awaitingKey_) ShowStatus(false);

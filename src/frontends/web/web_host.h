@@ -63,6 +63,8 @@ class WebHost : public Host {
   void TakeWork(Machine& machine);
   // Tells the page where the program is.
   void ShowStatus(bool awaitingKey);
+  // Tells the page the screen's text, when it differs from the last told.
+  void ShowText(const Machine& machine);
 
   double startMs_ = 0;
   double startTimeOfDay_ = 0;
@@ -77,6 +79,10 @@ class WebHost : public Host {
   // What the canvas shows now.
   ShownPicture picture_;
   std::vector<uint8_t> rgba_;  // the picture as the canvas takes it
+  // The screen's text as last told to the page, and whether the picture
+  // changed since it was read.
+  std::string text_;
+  bool textStale_ = true;
 };
 
 }  // namespace spin

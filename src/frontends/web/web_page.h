@@ -47,6 +47,9 @@ void spin_web_audio_suspend();
 // asleep waiting for a key with none waiting, and whether it has ended.
 void spin_web_status(const char* phase, int awaitingKey, int ended);
 
+// The screen read back as text (UTF-8, a line per row), after it changed.
+void spin_web_screen_text(const char* text);
+
 // A message for the page's message line; `error` shows it as a failure.
 void spin_web_message(const char* text, int error);
 

@@ -1,12 +1,19 @@
-// The page around the program: its keys go to the program while the screen
-// has the focus, the buttons export and import the puzzles, and the message
-// line says what happened. The program itself is spinword.js.
+// The page around the program: the program's picture shown at the window's
+// size, its keys from the keyboard, the on-screen buttons and a touch
+// screen's keyboard, the buttons that export and import the puzzles, the
+// message line, and a live region that tells a screen reader what changed.
+// The program itself is spinword.js.
 'use strict';
 
 (function () {
-  const canvas = document.getElementById('screen');
+  const view = document.getElementById('view');
+  const screen = document.getElementById('screen');  // the program's picture
   const stage = document.getElementById('stage');
+  const touchKeys = document.getElementById('touch-keys');
+  const focusHint = document.getElementById('focus-hint');
+  const commands = document.getElementById('commands');
   const message = document.getElementById('message');
+  const spoken = document.getElementById('spoken');
   const exportButton = document.getElementById('export');
   const importButton = document.getElementById('import');
   const importFile = document.getElementById('import-file');
@@ -21,23 +28,272 @@
     firstWaitMs: null,   // when it first waited for a key, from the page's start
     lastExport: null,    // {status, text (bytes), messages}
     lastImport: null,    // {status, messages}
+    screenText: '',      // the screen read back as text, at its last change
+    spokenCount: 0,      // how many times the live region was filled
   };
   window.spinword = state;
 
+  // ---- The message line ----
+
+  // A message about an import goes at the next key: it was about that
+  // moment's request.
+  let messageClearsAtKey = false;
   function show(text, error) {
     message.textContent = text;
     message.classList.toggle('error', Boolean(error));
+    messageClearsAtKey = false;
   }
+
+  // ---- The view: the picture scaled as the window frontend scales it ----
+
+  // The largest 4:3 picture the area holds, or a whole multiple of 640 x 480
+  // that comes within a sixteenth of it (every pixel then an exact copy).
+  const kWidth = 640, kHeight = 480;
+  function fitScreen(areaWidth, areaHeight) {
+    let w, h;
+    if (areaWidth * 3 <= areaHeight * 4) {
+      w = areaWidth;
+      h = Math.floor(areaWidth * 3 / 4);
+    } else {
+      h = areaHeight;
+      w = Math.floor(areaHeight * 4 / 3);
+    }
+    const scale = Math.min(Math.floor(areaWidth / kWidth), Math.floor(areaHeight / kHeight));
+    if (scale >= 1 && kHeight * scale * 16 >= h * 15) {
+      w = kWidth * scale;
+      h = kHeight * scale;
+    }
+    return {w: Math.max(w, 1), h: Math.max(h, 1)};
+  }
+
+  // The picture is enlarged by whole multiples (each axis apart: the 400
+  // rows of the text mode stay even), pixels copied, to the least size at
+  // or above the view's, then reduced smoothly to it. Drawn on the canvases
+  // (the graphics processor's work), not pixel by pixel in the page.
+  const whole = document.createElement('canvas');
+  const wholeContext = whole.getContext('2d');
+  const viewContext = view.getContext('2d', {desynchronized: true, alpha: false});
+  let drawPending = false;
+  let dirty = null;  // the picture's changed rectangle {x0, y0, x1, y1} since the last drawing
+  // Draws the picture's rectangle into the view: only what a change touches
+  // (a cursor's blink is a cell), with two pixels around it so that the
+  // smoothing at its edges takes the true neighbours, then clipped to it.
+  function drawArea(area) {
+    const sx = Math.max(1, Math.ceil(view.width / screen.width));
+    const sy = Math.max(1, Math.ceil(view.height / screen.height));
+    const kx = view.width / screen.width, ky = view.height / screen.height;
+    const x0 = Math.max(0, area.x0 - 2), y0 = Math.max(0, area.y0 - 2);
+    const x1 = Math.min(screen.width, area.x1 + 2), y1 = Math.min(screen.height, area.y1 + 2);
+    viewContext.save();
+    viewContext.beginPath();
+    viewContext.rect(Math.floor(area.x0 * kx) - 1, Math.floor(area.y0 * ky) - 1,
+                     Math.ceil(area.x1 * kx) - Math.floor(area.x0 * kx) + 2,
+                     Math.ceil(area.y1 * ky) - Math.floor(area.y0 * ky) + 2);
+    viewContext.clip();
+    if (screen.width * sx === view.width && screen.height * sy === view.height) {
+      viewContext.imageSmoothingEnabled = false;
+      viewContext.drawImage(screen, x0, y0, x1 - x0, y1 - y0,
+                            x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
+    } else {
+      if (whole.width !== screen.width * sx || whole.height !== screen.height * sy) {
+        whole.width = screen.width * sx;
+        whole.height = screen.height * sy;
+      }
+      wholeContext.imageSmoothingEnabled = false;
+      wholeContext.drawImage(screen, x0, y0, x1 - x0, y1 - y0,
+                             x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
+      viewContext.imageSmoothingEnabled = true;
+      viewContext.imageSmoothingQuality = 'high';
+      viewContext.drawImage(whole, x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy,
+                            x0 * kx, y0 * ky, (x1 - x0) * kx, (y1 - y0) * ky);
+    }
+    viewContext.restore();
+  }
+  function drawView() {
+    drawPending = false;
+    const area = dirty;
+    dirty = null;
+    if (area) drawArea(area);
+  }
+  // The program changed the rectangle (x, y, w, h) of its width x height picture.
+  function redraw(x, y, w, h) {
+    const d = {x0: x, y0: y, x1: x + w, y1: y + h};
+    dirty = dirty ? {x0: Math.min(dirty.x0, d.x0), y0: Math.min(dirty.y0, d.y0),
+                     x1: Math.max(dirty.x1, d.x1), y1: Math.max(dirty.y1, d.y1)} : d;
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(drawView);
+  }
+  function redrawAll() {
+    redraw(0, 0, screen.width, screen.height);
+  }
+
+  // The view takes the stage's size in the screen's own pixels.
+  function fitView() {
+    const ratio = window.devicePixelRatio || 1;
+    const area = fitScreen(Math.floor(stage.clientWidth * ratio),
+                           Math.floor(stage.clientHeight * ratio));
+    if (view.width !== area.w || view.height !== area.h) {
+      view.width = area.w;
+      view.height = area.h;
+    }
+    view.style.width = area.w / ratio + 'px';
+    view.style.height = area.h / ratio + 'px';
+    redrawAll();
+  }
+  new ResizeObserver(fitView).observe(stage);
+  // A change of zoom or of screen changes the ratio, not the stage's size.
+  function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+        .addEventListener('change', () => { fitView(); watchRatio(); }, {once: true});
+  }
+  watchRatio();
+
+  // ---- Keys ----
+
+  // Whether keys reach the game: the page has the focus, on the view or on
+  // the touch keyboard's field.
+  function keysReachGame() {
+    const active = document.activeElement;
+    return document.hasFocus() && (active === view || active === touchKeys);
+  }
+  function showFocus() {
+    focusHint.hidden = !Module.calledRun || state.ended || keysReachGame();
+  }
+  for (const event of ['focusin', 'focusout']) document.addEventListener(event, showFocus);
+  for (const event of ['focus', 'blur']) window.addEventListener(event, showFocus);
+
+  // A key for the program, as KeyboardEvent gives it; true when taken.
+  function sendKey(code, key, location, modifiers) {
+    if (!Module.calledRun) return false;
+    // Browsers allow sound only after a gesture, and Esc is none.
+    if (key !== 'Escape') Module.spinStartAudio();
+    if (messageClearsAtKey) show('');
+    return Module.spinKey(code, key, location, modifiers);
+  }
+
+  // The bits of spin_web_key's modifiers.
+  function modifiers(e) {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
+        (e.getModifierState('AltGraph') ? 16 : 0) | (e.getModifierState('NumLock') ? 32 : 0);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().then(() => view.focus(), () => {});
+    }
+  }
+
+  function onKeyDown(e) {
+    // A touch screen's keyboard names no key: its text comes as input.
+    if (e.isComposing || e.key === 'Unidentified' || e.keyCode === 229) return;
+    if (!Module.calledRun) return;
+    if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    // Keys the program has no use for stay the browser's: F11, F12, Ctrl+R...
+    if (sendKey(e.code, e.key, e.location, modifiers(e))) e.preventDefault();
+  }
+  view.addEventListener('keydown', onKeyDown);
+  touchKeys.addEventListener('keydown', onKeyDown);
+
+  // A touch screen's keyboard: what it types, character by character, as
+  // the keys that type it (a small letter with Shift, as the program keeps
+  // Caps Lock on); the field stays empty.
+  touchKeys.addEventListener('input', (e) => {
+    if (e.inputType === 'deleteContentBackward') {
+      sendKey('Backspace', 'Backspace', 0, 0);
+    } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      sendKey('Enter', 'Enter', 0, 0);
+    } else {
+      for (const c of e.data || touchKeys.value) {
+        const letter = /^[a-z]$/i.test(c);
+        const code = letter ? 'Key' + c.toUpperCase() : (c === ' ' ? 'Space' : '');
+        sendKey(code, c, 0, letter && c !== c.toUpperCase() ? 1 : 0);
+      }
+    }
+    touchKeys.value = '';
+  });
+
+  // A click on the picture gives it the keys; a tap brings up the touch
+  // screen's keyboard too.
+  view.addEventListener('pointerdown', (e) => {
+    e.preventDefault();  // the focus is the page's to place
+    if (e.pointerType === 'touch' || e.pointerType === 'pen') touchKeys.focus({preventScroll: true});
+    else view.focus({preventScroll: true});
+    if (Module.calledRun) Module.spinStartAudio();
+  });
+
+  // The on-screen buttons press the very keys they name. They keep the
+  // focus where it is (a touch screen's keyboard stays up).
+  const buttonKeys = {
+    F1: ['F1', 'F1'], F2: ['F2', 'F2'], F3: ['F3', 'F3'], F4: ['F4', 'F4'], F5: ['F5', 'F5'],
+    F6: ['F6', 'F6'], Y: ['KeyY', 'y'], N: ['KeyN', 'n'], Enter: ['Enter', 'Enter'],
+    Backspace: ['Backspace', 'Backspace'], Escape: ['Escape', 'Escape'],
+  };
+  commands.addEventListener('pointerdown', (e) => {
+    if (e.target.closest('button')) e.preventDefault();
+  });
+  commands.addEventListener('click', (e) => {
+    const button = e.target.closest('button');
+    if (!button) return;
+    const [code, key] = buttonKeys[button.dataset.key];
+    sendKey(code, key, 0, 0);
+    if (!keysReachGame()) view.focus({preventScroll: true});
+  });
+
+  // ---- What a screen reader hears ----
+
+  // The screen's text comes after each change; once it has been still for a
+  // moment, what changed in it goes into the live region: each run of text
+  // apart from the next by four blanks or more (the board's words are three
+  // apart, the game screen's boxes and columns further), by row and column.
+  // Not the wheel's every step, nor the cursor: what a player looks at once
+  // it settles. The board's hidden letters are read as "_".
+  const kSettleMs = 250;
+  let heardFields = new Map();
+  let settleTimer = null;
+  function fields(text) {
+    const found = new Map();
+    text.split('\n').forEach((row, y) => {
+      for (const m of row.matchAll(/\S+(?: {1,3}\S+)*/g))
+        found.set(`${y}:${m.index}`, m[0].replace(/\u2592/g, '_'));
+    });
+    return found;
+  }
+  function speakChanges() {
+    settleTimer = null;
+    const now = fields(state.screenText);
+    const changed = [];
+    for (const [place, text] of now)
+      if (heardFields.get(place) !== text) changed.push(text);
+    heardFields = now;
+    if (changed.length === 0) return;
+    spoken.textContent = changed.join('\n');
+    state.spokenCount += 1;
+  }
+  function screenChanged(text) {
+    state.screenText = text;
+    if (settleTimer !== null) clearTimeout(settleTimer);
+    settleTimer = setTimeout(speakChanges, kSettleMs);
+  }
+
+  // ---- The program ----
 
   function ready() {
     exportButton.disabled = false;
     importButton.disabled = false;
-    show('Click the screen, then play with the keyboard.');
-    canvas.focus();
+    show('Click the screen, then play with the keyboard, or with the buttons.');
+    view.focus({preventScroll: true});
+    showFocus();
   }
 
   const Module = {
-    canvas: canvas,
+    canvas: screen,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: ready,
@@ -49,8 +305,11 @@
         state.awaitingKey = awaitingKey;
         if (ended && !state.ended) show('The program has ended; reload the page to play again.');
         state.ended = ended;
+        showFocus();
       },
       message: show,
+      drew: redraw,
+      screenText: screenChanged,
       exported(status, text, messages) {
         state.lastExport = {status, text, messages};
         if (status === 2) {  // nothing could be read
@@ -67,46 +326,18 @@
       imported(status, messages) {
         state.lastImport = {status, messages};
         show(messages, status !== 0);
-        canvas.focus();
+        messageClearsAtKey = true;
+        view.focus({preventScroll: true});
       },
     },
   };
   window.Module = Module;
 
-  // The bits of spin_web_key's modifiers.
-  function modifiers(e) {
-    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
-        (e.getModifierState('AltGraph') ? 16 : 0) | (e.getModifierState('NumLock') ? 32 : 0);
-  }
-
-  function toggleFullscreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().then(() => canvas.focus(), () => {});
-    }
-  }
-
-  canvas.addEventListener('keydown', (e) => {
-    if (e.isComposing || !Module.calledRun) return;
-    if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullscreen();
-      return;
-    }
-    // Browsers allow sound only after a gesture, and Esc is none.
-    if (e.key !== 'Escape') Module.spinStartAudio();
-    // Keys the program has no use for stay the browser's: F11, F12, Ctrl+R...
-    if (Module.spinKey(e.code, e.key, e.location, modifiers(e))) e.preventDefault();
-  });
-  canvas.addEventListener('pointerdown', () => {
-    canvas.focus();
-    if (Module.calledRun) Module.spinStartAudio();
-  });
+  // ---- The puzzle file buttons ----
 
   exportButton.addEventListener('click', () => {
     Module.spinExport();
-    canvas.focus();
+    view.focus({preventScroll: true});
   });
   importButton.addEventListener('click', () => importFile.click());
   importFile.addEventListener('change', async () => {
@@ -123,6 +354,15 @@
     show('Importing ' + name + '…');
     Module.spinImport(name);
   });
+
+  // ---- Offline: the service worker keeps the site ----
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('service-worker.js').catch(
+        (error) => console.warn('No offline copy: ' + error));
+  }
+
+  // ---- Start ----
 
   function start() {
     const program = document.createElement('script');
