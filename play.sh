@@ -17,8 +17,8 @@ source "$here/scripts/setup.sh"
 
 # The program checks the arguments before anything is touched (a bad one
 # ends here, with its message and status 2), and says what they ask for: a
-# window or not, and the data folder below, a --dir of the user's own, or
-# no folder at all (--help, --version).
+# window or not, and the data folder below, a --dir of the user's own, the
+# one a --replay's recording names, or no folder at all (--help, --version).
 plan=$("$here/build/spinword" --check-args "$@") || exit $?
 read -r window folder <<<"$plan"
 

@@ -11,7 +11,7 @@
 
 #include "frontends/headless/headless_host.h"
 #include "frontends/headless/headless_run.h"
-#include "frontends/headless/key_script.h"
+#include "recording/key_script.h"
 #include "loop/main_loop.h"
 #include "program/program.h"
 

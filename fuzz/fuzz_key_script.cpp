@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frontends/headless/key_script.h"
+#include "recording/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)spin::ParseKeyScript(std::string_view(reinterpret_cast<const char*>(data), size));

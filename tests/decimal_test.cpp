@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "frontends/headless/key_script.h"
+#include "recording/key_script.h"
 
 namespace spin {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "frontends/headless/key_script.h"
+#include "recording/key_script.h"
 #include "machine/machine.h"
 #include "machine/printable.h"
 

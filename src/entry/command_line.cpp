@@ -25,10 +25,11 @@
 #include "data/puzzle_text.h"
 #include "entry/data_folder.h"
 #include "frontends/headless/headless_run.h"
-#include "frontends/headless/key_script.h"
+#include "recording/key_script.h"
 #include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
+#include "recording/recording.h"
 
 namespace spin {
 
@@ -36,10 +37,11 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  spinword [--dir DIR] [--scale N] [--fullscreen] [--mute]\n"
-    "  spinword --headless [--dir DIR] [--keys FILE] [--clock SECONDS] [--out DIR]\n"
-    "                      [--screen-text FILE] [--screenshot FILE] [--audio FILE]\n"
-    "                      [--state FILE] [--until PHASE] [--max-seconds S]\n"
+    "  spinword [--dir DIR] [--scale N] [--fullscreen] [--mute] [--record FILE]\n"
+    "  spinword --replay FILE [--dir DIR] [--scale N] [--fullscreen] [--mute]\n"
+    "  spinword --headless [--dir DIR] [--keys FILE | --replay FILE] [--clock SECONDS]\n"
+    "                      [--out DIR] [--screen-text FILE] [--screenshot FILE]\n"
+    "                      [--audio FILE] [--state FILE] [--until PHASE] [--max-seconds S]\n"
     "  spinword --export-puzzles [--dir DIR]\n"
     "  spinword --import-puzzles FILE [--dir DIR]\n"
     "  spinword --help | --version\n"
@@ -60,13 +62,18 @@ constexpr const char* kHelp =
     "the letter within 15 seconds; Y or N for a saved free spin and to play\n"
     "again. In the editor: 1 to 5 choose, Esc leaves, the cursor keys page the\n"
     "viewer. In the window: Alt+Enter fullscreen, Ctrl+Q ends the program.\n"
+    "\n"
+    "--record FILE writes the game as it is played into FILE; --replay FILE plays\n"
+    "it back, in the window at its pace (any key stops watching) or headless at\n"
+    "once, on a copy of the recorded data folder's files unless --dir is given\n"
+    "(the replay then plays, and may write, in DIR: give it a copy).\n"
     "\n";
 
 struct Options {
   bool headless = false, help = false, version = false, fullscreen = false, mute = false,
        checkArgs = false;
   std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
-      importFile;
+      importFile, record, replay;
   bool exportPuzzles = false;
   std::optional<double> clock, maxSeconds;
   std::optional<int> scale;
@@ -93,6 +100,8 @@ constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[
     {"--audio", &Options::audio},
     {"--state", &Options::state},
     {"--until", &Options::until},
+    {"--record", &Options::record},
+    {"--replay", &Options::replay},
 };
 
 struct UsageError {
@@ -146,10 +155,15 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   if (modes > 1) return UsageError{"--headless, --export-puzzles and --import-puzzles go alone"};
   bool headlessOnly = o.keys || o.out || o.screenText || o.screenshot || o.audio || o.state ||
                       o.until || o.clock || o.maxSeconds;
-  bool windowOnly = o.scale || o.fullscreen || o.mute;
+  bool windowOnly = o.scale || o.fullscreen || o.mute || o.record;
   if (headlessOnly && !o.headless) return UsageError{"that option belongs to a --headless run"};
   if (windowOnly && modes > 0)
-    return UsageError{"--scale, --fullscreen and --mute are for the window"};
+    return UsageError{"--scale, --fullscreen, --mute and --record are for the window"};
+  if (o.replay && (modes - o.headless) > 0)
+    return UsageError{"--replay is for the window or a --headless run"};
+  if (o.replay && (o.keys || o.clock || o.record))
+    return UsageError{"--replay takes its keys and clock from the recording: no --keys, "
+                      "--clock or --record with it"};
   if (o.until && !PhaseFromName(*o.until))
     return UsageError{"--until: no phase is called " + Printable(*o.until)};
   return o;
@@ -218,8 +232,13 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
 }
 
 // Reads the key script and checks --out, then runs.
-int RunHeadlessRun(const Options& o, const std::filesystem::path& dir) {
+int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
+                   const std::string* replay) {
   HeadlessRun run;
+  if (replay) {
+    run.replay = *replay;
+    run.replayOnCopy = !o.dir;
+  }
   if (o.keys) {
     if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &run.script);
         !error.empty()) {
@@ -260,6 +279,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     std::cout << (window ? "window" : "no-window") << " "
               << (o.help || o.version ? "no-dir"
                   : o.dir             ? "own-dir"
+                  : o.replay          ? "recorded-dir"
                                       : "default-dir")
               << "\n";
     return 0;
@@ -286,15 +306,40 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     std::cout << "spinword " << SPINWORD_VERSION << "\n";
     return 0;
   }
+  // A replay reads its recording first: the recording names the data folder.
+  std::string replay;
   std::filesystem::path dir;
-  if (o.dir)
+  if (o.replay) {
+    if (std::string error = ReadInput(*o.replay, false, kMaxScriptBytes, &replay);
+        !error.empty()) {
+      std::cerr << "spinword: --replay: " << error << "\n";
+      return 2;
+    }
+  }
+  if (o.dir) {
     dir = *o.dir;
-  else if (std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr))
+  } else if (o.replay) {
+    auto read = ReadRecording(replay);
+    if (auto* e = std::get_if<ScriptError>(&read)) {
+      std::cerr << "spinword: --replay: line " << e->line
+                << (e->token.empty() ? "" : ", token " + e->token) << ": " << e->message << "\n";
+      return 2;
+    }
+    const std::optional<std::filesystem::path>& folder = std::get<Recording>(read).folder;
+    if (!folder) {
+      std::cerr << "spinword: --replay: the recording names no data folder; give one with "
+                   "--dir (a copy: the replay plays there)\n";
+      return 2;
+    }
+    dir = *folder;
+  } else if (std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr))
     dir = *chosen;
   else
     return 2;
   if (auto problem = CheckDir(dir)) {
-    std::cerr << "spinword: --dir: " << *problem << "\n";
+    std::cerr << "spinword: " << (o.dir || !o.replay ? "--dir" : "--replay") << ": " << *problem
+              << (o.dir || !o.replay ? "" : "; give the recorded files' folder with --dir")
+              << "\n";
     return 2;
   }
   if (o.exportPuzzles) {
@@ -314,16 +359,22 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     }
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }
-  if (o.headless) return RunHeadlessRun(o, dir);
+  if (o.headless) return RunHeadlessRun(o, dir, o.replay ? &replay : nullptr);
   // The window's program is told the folder chosen here, which it could not
   // find from where it is installed.
   std::vector<char*> windowArgv(argv, argv + argc);
   std::string dirArg = dir.string();
   char dirOption[] = "--dir";
-  if (!o.dir) windowArgv.insert(windowArgv.end(), {dirOption, dirArg.data()});
+  // A replay's is the recorded one, found again from the recording.
+  if (!o.dir && !o.replay) windowArgv.insert(windowArgv.end(), {dirOption, dirArg.data()});
   windowArgv.push_back(nullptr);
-  return startWindow(windowArgv.data(), dir,
-                     WindowOptions{o.scale.value_or(0), o.fullscreen, o.mute});
+  WindowOptions window{o.scale.value_or(0), o.fullscreen, o.mute};
+  window.record = o.record.value_or("");
+  if (o.replay) {
+    window.replay = std::move(replay);
+    window.replayOnCopy = !o.dir;
+  }
+  return startWindow(windowArgv.data(), dir, window);
 }
 
 }  // namespace spin

@@ -66,6 +66,7 @@ int Keyboard::MatchTrap(const PhysicalKey& key) const {
 
 void Keyboard::Press(const PhysicalKey& key) {
   ++keysPressed;
+  if (pressLog) pressLog->push_back(key);
   if (int ev = MatchTrap(key)) {
     KeyTrap& t = traps[ev];
     if (t.attached || t.state == TrapState::Held) t.pending = true;

@@ -125,6 +125,9 @@ struct Keyboard {
   std::deque<std::string> buffer;               // keys waiting to be read: 1 or 2 characters
   std::array<KeyTrap, kTrapCount + 1> traps{};  // index 1-25
   uint64_t keysPressed = 0;                     // every press, trapped or not
+  // While set, every press is added to it too (a recording takes the keys
+  // its frontend pressed this way).
+  std::vector<PhysicalKey>* pressLog = nullptr;
 
   // A key arrives from the frontend: it fires a trap or goes into the buffer.
   // An event that is on without a handler takes the key and does nothing.

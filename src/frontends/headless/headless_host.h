@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "frontends/headless/key_script.h"
+#include "recording/key_script.h"
 #include "machine/host.h"
 #include "machine/synth.h"
 

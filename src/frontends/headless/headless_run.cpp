@@ -12,17 +12,63 @@
 #include "frontends/headless/state_dump.h"
 #include "loop/main_loop.h"
 #include "program/program.h"
+#include "recording/recording.h"
 
 namespace spin {
 
+namespace {
+
+int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
+                         std::optional<Recording> recording);
+
+// A recording played back on the virtual clock, on a copy of its data files
+// unless asked otherwise.
+int RunReplay(const HeadlessRun& o, const std::filesystem::path& folder) {
+  auto read = ReadRecording(*o.replay);
+  if (auto* e = std::get_if<ScriptError>(&read)) {
+    std::cerr << "spinword: --replay: line " << e->line
+              << (e->token.empty() ? "" : ", token " + e->token) << ": " << e->message << "\n";
+    return 2;
+  }
+  std::unique_ptr<FolderCopy> copy;
+  std::filesystem::path dir = folder;
+  if (o.replayOnCopy) {
+    std::string error;
+    if (!(copy = FolderCopy::Make(folder, &error))) {
+      std::cerr << "spinword: --replay: " << error << "\n";
+      return 2;
+    }
+    dir = copy->path();
+  }
+  Recording& recording = std::get<Recording>(read);
+  for (const std::string& line : FilesThatDiffer(recording, dir))
+    std::cerr << "spinword: --replay: " << line << "; the replay may differ\n";
+  return RunScriptOrRecording(o, dir, std::move(recording));
+}
+
+}  // namespace
+
 int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
-  auto parsed = ParseKeyScript(o.script);
+  if (o.replay) return RunReplay(o, dir);
+  return RunScriptOrRecording(o, dir, std::nullopt);
+}
+
+namespace {
+
+int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
+                         std::optional<Recording> recording) {
+  auto parsed = ParseKeyScript(recording ? std::string_view() : std::string_view(o.script));
   if (auto* e = std::get_if<ScriptError>(&parsed)) {
     std::cerr << "spinword: key script line " << e->line << ", token " << e->token << ": "
               << e->message << "\n";
     return 2;
   }
   KeyScript& script = std::get<KeyScript>(parsed);
+  if (script.recordingLine) {
+    std::cerr << "spinword: key script line " << script.recordingLine
+              << ": this is a recording; play it back with --replay\n";
+    return 2;
+  }
   const std::filesystem::path& outDir = o.out;
   // Every file the run will write is checked before it starts. No dump may
   // take the place of a data file: it would go round the editor's lock.
@@ -75,8 +121,10 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   const bool wavLimited = wav && wav->MaxSeconds() < maxSeconds;
   if (wavLimited) maxSeconds = wav->MaxSeconds();
 
-  HeadlessHost host(std::move(script), o.clock, maxSeconds);
-  Program program(host, dir);
+  HeadlessHost host(std::move(script), o.clock, recording ? kMaxScriptSeconds : maxSeconds);
+  std::unique_ptr<Replayer> replayer;
+  if (recording) replayer = std::make_unique<Replayer>(host, std::move(*recording), false);
+  Program program(replayer ? static_cast<Host&>(*replayer) : host, dir);
   bool writeFailed = false;
   auto report = [&](const std::string& error) {
     if (error.empty()) return;
@@ -96,6 +144,14 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   else
     host.OnTimePassed([&](double now) { host.Synth().Forget(now); });
   int status = Run(program, o.until);
+  if (replayer) {
+    replayer->Finish(program.machine.screen);
+    if (!replayer->Drift().empty()) {
+      std::cerr << "spinword: the replay differs from the recording at " << replayer->Drift()
+                << "\n";
+      status = 1;
+    }
+  }
   if (!program.endMessage.empty())
     std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;
   if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));
@@ -114,5 +170,7 @@ int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   if (writeFailed && status == 0) status = 1;
   return status;
 }
+
+}  // namespace
 
 }  // namespace spin

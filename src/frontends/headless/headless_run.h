@@ -17,12 +17,15 @@ struct HeadlessRun {
   std::optional<Phase> until;
   double clock = 43200;      // the time of day at the start
   double maxSeconds = 7200;  // the guard on virtual time
+  std::optional<std::string> replay;  // a recording's text, played back instead of a script
+  bool replayOnCopy = false;          // the replay plays on a copy of the data files
 };
 
 // Runs the program in `dir` as `run` says. Returns the exit status: 0 when the
 // program or the script ended or `until` was reached, 1 when a dump could
 // not be written, 2 for a bad key script or a file it cannot write, 3 when
-// the guard on virtual time ended it. Messages go to standard error.
+// the guard on virtual time ended it. Messages go to standard error. A replay
+// returns 1 where it leaves the recording, saying where.
 int RunHeadless(const HeadlessRun& run, const std::filesystem::path& dir);
 
 }  // namespace spin

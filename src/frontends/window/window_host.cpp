@@ -603,6 +603,7 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
       stale_ = true;  // resized, exposed, restored...
       break;
     case SDL_KEYDOWN: {
+      if (stopOnAnyKey_) throw RunEnded{0};
       const uint16_t mod = e.key.keysym.mod;
       // Ctrl+Q (the letter as the layout has it; not AltGr, which some
       // layouts report as Ctrl with Alt) ends the program from any screen.
@@ -619,6 +620,7 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
+      if (stopOnAnyKey_) throw RunEnded{0};
       ForEachCodePoint(e.text.text, [&](char32_t cp) {
         if (keypadTextFollows_) {
           keypadTextFollows_ = false;  // the keypad key, already taken

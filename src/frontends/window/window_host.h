@@ -135,6 +135,10 @@ class WindowHost : public Host {
   // the window is closed: for a program that has ended with a message.
   void WaitForKey(Machine& machine);
 
+  // From now on any key ends the run (at once, as closing the window does):
+  // for a recording watched in the window, whose keys are the recording's.
+  void StopOnAnyKey() { stopOnAnyKey_ = true; }
+
   // How many pictures have been drawn into the window.
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool Fullscreen() const;
@@ -183,6 +187,7 @@ class WindowHost : public Host {
   bool keypadTextFollows_ = false;
   bool textShift_ = false;  // Shift as it was at the last key-down
   bool textAlt_ = false;    // Alt as it was at the last key-down
+  bool stopOnAnyKey_ = false;
 };
 
 }  // namespace spin

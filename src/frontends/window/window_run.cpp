@@ -3,12 +3,56 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "frontends/window/window_host.h"
 #include "loop/main_loop.h"
 #include "program/program.h"
+#include "recording/recording.h"
 
 namespace spin {
+
+namespace {
+
+// A recording watched in the window, at the pace it was played.
+int Watch(WindowHost& window, const std::filesystem::path& folder,
+          const WindowOptions& options) {
+  auto read = ReadRecording(*options.replay);
+  if (auto* e = std::get_if<ScriptError>(&read)) {
+    std::cerr << "spinword: --replay: line " << e->line << ": " << e->message << "\n";
+    return 2;
+  }
+  Recording& recording = std::get<Recording>(read);
+  std::unique_ptr<FolderCopy> copy;
+  std::filesystem::path dir = folder;
+  if (options.replayOnCopy) {
+    std::string error;
+    if (!(copy = FolderCopy::Make(folder, &error))) {
+      std::cerr << "spinword: --replay: " << error << "\n";
+      return 2;
+    }
+    dir = copy->path();
+  }
+  for (const std::string& line : FilesThatDiffer(recording, dir))
+    std::cerr << "spinword: --replay: " << line << "; the replay may differ\n";
+  window.StopOnAnyKey();
+  Replayer replayer(window, std::move(recording), true);
+  Program program(replayer, dir);
+  int status = Run(program);
+  if (!replayer.Ended()) return 0;  // stopped by a key or by closing the window
+  replayer.Finish(program.machine.screen);
+  if (!replayer.Drift().empty()) {
+    std::cerr << "spinword: the replay differs from the recording at " << replayer.Drift()
+              << "\n";
+    status = 1;
+  }
+  // The last screen stays until a key or the window's closing.
+  window.WaitForKey(program.machine);
+  return status;
+}
+
+}  // namespace
+
 int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
   std::string error;
   std::unique_ptr<WindowHost> host = WindowHost::Open(options, &error);
@@ -16,12 +60,23 @@ int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
     std::cerr << error << "\n";
     return 1;
   }
-  Program program(*host, dir);
+  if (options.replay) return Watch(*host, dir, options);
+  std::unique_ptr<Recorder> recorder;
+  if (!options.record.empty()) {
+    recorder = Recorder::Create(*host, options.record, dir, &error);
+    if (!recorder) {
+      std::cerr << "spinword: --record: " << error << "\n";
+      return 2;
+    }
+  }
+  Program program(recorder ? static_cast<Host&>(*recorder) : *host, dir);
   const int status = Run(program);
+  if (recorder) recorder->Finish(program.machine.screen);
   if (!program.endMessage.empty()) {
     std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;
     host->WaitForKey(program.machine);
   }
   return status;
 }
+
 }  // namespace spin

@@ -1,10 +1,13 @@
-// The key script of a headless run: keys, texts, waits and snapshots.
+// The key script of a headless run: keys, texts, waits and snapshots; and
+// the items only a recording holds (the clock readings, the keys' times, the
+// screen's checksums and the header that names the data files).
 //
 // A script is checked whole before the run, but its items are read from its
 // text one at a time as the run takes them, so that a script needs little
 // more memory than its text, however many keys it types.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +23,30 @@ namespace spin {
 inline constexpr double kMaxScriptSeconds = 86400;
 
 struct ScriptItem {
-  enum Kind { Key, Snap } kind = Key;
+  // Key and Snap make a key script. The rest make a recording: Clock (one
+  // reading of the program clock, `seconds`), Poll (a look at the keyboard
+  // that found no key), Check (the screen's checksum, `check`), and the
+  // header: TimeOfDay (`seconds`), File (`name` and `fingerprint`), Folder
+  // (`name`).
+  enum Kind { Key, Snap, Clock, Poll, Check, TimeOfDay, File, Folder } kind = Key;
   PhysicalKey key;
   std::string snapName;
+  std::string name, fingerprint;
   std::optional<double> wait;  // seconds after the item before it
-  int line = 0;                // where the script has it
+  std::optional<double> at;    // a key's time on the program clock, <at T>
+  double seconds = 0;
+  uint32_t check = 0;
+  int line = 0;  // where the script has it
 };
+
+// A recording's clock value: seconds with at most six decimals, written and
+// read back as the very same double.
+std::optional<double> ParseClockValue(std::string_view text);
+std::string ClockText(double seconds);
+// The token that presses `key` again: a character, a <Name>, or <key ...>
+// with its fields for a key that neither names.
+std::string KeyToken(const PhysicalKey& key);
+bool SameKey(const PhysicalKey& a, const PhysicalKey& b);
 
 struct ScriptError {
   int line = 0;
@@ -48,14 +69,19 @@ class KeyScriptReader {
   size_t at_ = 0;
   int line_ = 1;
   std::optional<double> wait_;  // written before the next item
+  std::optional<double> keyAt_;  // written before the next key
   size_t quoteEnd_ = 0;         // inside a quoted text: where it closes
   bool inQuote_ = false;
+  size_t clockEnd_ = 0;  // inside a <clock ...>: where it closes
+  bool inClock_ = false;
 };
 
 // A script that has been checked.
 struct KeyScript {
   std::string text;
   std::optional<double> trailingWait;  // a <wait S> after the last item
+  // The first item only a recording holds, if any (line 0: none).
+  int recordingLine = 0;
 };
 
 std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text);

@@ -1,0 +1,168 @@
+// The window program on a real X display, for the tests that play in it:
+// shell commands (xdotool, ImageMagick's import), the window's picture read
+// back from the X server, and the picture the window would show of a screen.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontends/window/window_host.h"
+#include "machine/render.h"
+
+namespace spin::testing {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the window may take to appear, to show a screen or to end: far
+// more than it needs, even under the sanitizers on a busy machine.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+// Runs a shell command; its standard output, or nothing when it fails.
+inline std::optional<std::string> Output(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
+
+inline bool Found(const char* program) {
+  return Output(std::string("command -v ") + program + " >/dev/null").has_value();
+}
+
+// A 640 x 480 picture, 8-bit RGB.
+using Picture = std::vector<uint8_t>;
+constexpr int kWidth = 640, kHeight = 480;
+
+// The window's picture of a screen in each phase of the cursor's blink, as
+// the window draws it at --scale 1: the rendered screen scaled into 640 x 480.
+inline std::vector<Picture> WindowPictures(const Screen& screen) {
+  std::vector<Picture> pictures;
+  for (bool cursorOn : {false, true}) {
+    const RgbImage image = RenderScreen(screen, cursorOn);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+    EXPECT_NE(s, nullptr) << SDL_GetError();
+    if (!s) break;
+    SDL_FillRect(s, nullptr, 0);
+    ScaleInto(image, FitScreen(kWidth, kHeight), s, SDL_Rect{0, 0, kWidth, kHeight});
+    Picture p;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t v = static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x];
+        uint8_t r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        p.insert(p.end(), {r, g, b});
+      }
+    SDL_FreeSurface(s);
+    pictures.push_back(std::move(p));
+  }
+  return pictures;
+}
+
+// The window's picture as the X server holds it (ImageMagick's import, as a
+// binary PPM); nothing when it cannot be read or is not 640 x 480.
+inline std::optional<Picture> ReadBack(const std::string& window) {
+  const std::optional<std::string> ppm =
+      Output("import -window " + window + " -depth 8 ppm:- 2>/dev/null");
+  if (!ppm) return std::nullopt;
+  std::istringstream in(*ppm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();  // the one blank after the header
+  if (magic != "P6" || w != kWidth || h != kHeight || max != 255) return std::nullopt;
+  Picture p(static_cast<size_t>(w) * h * 3);
+  if (!in.read(reinterpret_cast<char*>(p.data()), static_cast<std::streamsize>(p.size())))
+    return std::nullopt;
+  return p;
+}
+
+inline size_t PixelsApart(const Picture& a, const Picture& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); i += 3)
+    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  return n;
+}
+
+// Reads the window back until it shows one of `expected`; the number of
+// pixels by which the last picture read missed the nearest of them (0 when
+// it showed one), or -1 when it could never be read.
+inline long WaitForPicture(const std::string& window, const std::vector<Picture>& expected) {
+  long missed = -1;
+  const auto deadline = Clock::now() + kPatience;
+  do {
+    if (const std::optional<Picture> shown = ReadBack(window)) {
+      missed = static_cast<long>(shown->size());
+      for (const Picture& e : expected)
+        missed = std::min(missed, static_cast<long>(PixelsApart(*shown, e)));
+      if (missed == 0) return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (Clock::now() < deadline);
+  return missed;
+}
+
+// The window program, started with SDL's X11 driver and ended with the test.
+class WindowProgram {
+ public:
+  // At --scale 1, muted, with `more` options after those.
+  explicit WindowProgram(const std::filesystem::path& dir, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {SPINWORD_WINDOW_BINARY, "--dir", dir.string(), "--scale",
+                                     "1", "--mute"};
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      ::execv(SPINWORD_WINDOW_BINARY, argv.data());
+      ::_exit(127);
+    }
+  }
+  ~WindowProgram() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The exit status once it has ended by itself, or nothing when it is still
+  // running after the wait (128 + the signal that ended it, if one did).
+  std::optional<int> Wait() {
+    const auto deadline = Clock::now() + kPatience;
+    while (!status_ && Clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_)
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return status_;
+  }
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+}  // namespace spin::testing
