@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
+#include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "program/program.h"
 
@@ -85,20 +87,20 @@ uint32_t ScreenChecksum(const Screen& s) {
 
 // --- Recording ---
 
-Recorder::Recorder(Host& inner, int fd) : inner_(inner), fd_(fd) {}
+Recorder::Recorder(Host& inner, FileDescriptor fd) : inner_(inner), fd_(std::move(fd)) {}
 
-Recorder::~Recorder() { ::close(fd_); }
+Recorder::~Recorder() = default;
 
 std::unique_ptr<Recorder> Recorder::Create(Host& inner, const std::filesystem::path& file,
                                            const std::filesystem::path& dataDir,
                                            std::string* error) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  FileDescriptor fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (!fd) {
     *error = "cannot write " + file.string() + ": " +
              FileErrorText({FileAction::Write, "", errno});
     return nullptr;
   }
-  std::unique_ptr<Recorder> r(new Recorder(inner, fd));
+  std::unique_ptr<Recorder> r(new Recorder(inner, std::move(fd)));
   r->start_ = std::floor(inner.StartTimeOfDay() * 1e6) / 1e6;
   r->WriteLine("# SPINWORD " SPINWORD_VERSION
                " recording; play it back with: spinword --headless --replay FILE");
@@ -119,7 +121,7 @@ void Recorder::WriteLine(const std::string& line) {
   const std::string text = line + "\n";
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    const ssize_t n = ::write(fd_.get(), text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a full disk ends the recording, not the game
     done += static_cast<size_t>(n);

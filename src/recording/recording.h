@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/file_descriptor.h"
 #include "machine/host.h"
 #include "recording/key_script.h"
 
@@ -59,9 +60,12 @@ class Recorder : public Host {
   // The program has ended: the readings not yet written and the checksum
   // of the screen it ended on.
   void Finish(const Screen& screen);
+  // Writes the clock readings not yet written, so that the file holds the
+  // game so far (the page's "Save recording" copies it while the game goes on).
+  void Flush() { EndClockLine(); }
 
  private:
-  Recorder(Host& inner, int fd);
+  Recorder(Host& inner, FileDescriptor fd);
   template <typename Call>
   void Look(Machine& machine, Call&& call);
   void AddWord(const std::string& word);
@@ -69,7 +73,7 @@ class Recorder : public Host {
   void EndClockLine();
 
   Host& inner_;
-  int fd_;
+  FileDescriptor fd_;
   double start_ = 0;
   double last_ = 0;
   std::string clockLine_;
