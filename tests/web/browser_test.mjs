@@ -343,6 +343,25 @@ test('the page plays as the headless frontend does, and keeps its files', async 
     assert.match(readFileSync(saved, 'latin1'), /Capitals\tLima\n/);
   });
 
+  await t.test('the game so far, saved as a recording, plays back in the native program', async () => {
+    // The page's files are those of `played` when it loads, as a recording
+    // names them; the replay works on a copy.
+    await page.load();
+    await page.type('N N 2 "ANN" <Enter> "BOB" <Enter>');
+    await page.browser.click('#save-recording');
+    const saved = join(downloads, 'spinword-recording.txt');
+    await waitFor('the recording', () => existsSync(saved) && readFileSync(saved).length > 0);
+    const copy = join(work, 'replayed');
+    mkdirSync(copy);
+    for (const file of ['SPINWORD.DAT', 'CHAMP.DAT'])
+      if (existsSync(join(played, file))) copyFileSync(join(played, file), join(copy, file));
+    const png = join(work, 'replayed.png');
+    const r = spawnSync(binary, ['--headless', '--replay', saved, '--dir', copy, '--screenshot', png],
+        {stdio: 'pipe'});
+    assert.equal(r.status, 0, r.stderr.toString());
+    await page.shows('replayed', readRgbPng(png));
+  });
+
   await page.browser.close();
 });
 

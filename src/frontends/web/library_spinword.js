@@ -32,7 +32,8 @@ mergeInto(LibraryManager.library, {
   // it to sleep, and answers with a promise.
   $spinEntry__deps: ['$spinWakeProgram'],
   $spinEntry__postset: 'Module["spinKey"] = spinEntry.key; ' +
-      'Module["spinImport"] = spinEntry.importFile; Module["spinExport"] = spinEntry.exportFile;',
+      'Module["spinImport"] = spinEntry.importFile; Module["spinExport"] = spinEntry.exportFile; ' +
+      'Module["spinSaveRecording"] = spinEntry.saveRecording;',
   $spinEntry: {
     key: function(code, key, location, modifiers) {
       var stack = stackSave();
@@ -58,6 +59,9 @@ mergeInto(LibraryManager.library, {
     },
     exportFile: function() {
       Module['_spin_web_export']();
+    },
+    saveRecording: function() {
+      Module['_spin_web_recording']();
     },
   },
 
@@ -279,6 +283,12 @@ mergeInto(LibraryManager.library, {
   spin_web_exported: function(status, text, size, messages) {
     var page = Module['spinPage'];
     if (page) page.exported(status, HEAPU8.slice(text, text + size), UTF8ToString(messages));
+  },
+
+  spin_web_recorded__sig: 'vii',
+  spin_web_recorded: function(text, size) {
+    var page = Module['spinPage'];
+    if (page) page.recorded(HEAPU8.slice(text, text + size));
   },
 
   spin_web_imported__sig: 'vii',

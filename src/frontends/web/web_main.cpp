@@ -1,12 +1,14 @@
 // The program as a web page: the puzzles and the top ten in the browser's
 // IndexedDB, the starter puzzles put there on the first visit, then the same
 // run of phases as in the window. The page's export and import buttons call
-// the puzzle-file tools of the command line.
+// the puzzle-file tools of the command line; the game as played is recorded
+// in the page's memory for its "Save recording" button.
 #include <emscripten/emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "loop/main_loop.h"
 #include "machine/time_of_day.h"
 #include "program/program.h"
+#include "recording/recording.h"
 
 namespace spin {
 
@@ -30,6 +33,10 @@ namespace {
 const std::filesystem::path kDataDir = "/spinword";
 // The starter puzzles, built into the page.
 const std::filesystem::path kStarterFile = "/starter/SPINWORD.DAT";
+// The recording of the game as played: in the page's memory, not in the
+// browser's storage; a reload starts a new one.
+const std::filesystem::path kRecordingFile = "/recording/spinword-recording.txt";
+Recorder* recorder = nullptr;  // while the game runs
 
 std::optional<std::string> PageParameter(const char* name) {
   std::vector<char> buffer(64);
@@ -87,6 +94,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_export() {
   spin_web_exported(status, text.data(), static_cast<int>(text.size()), err.str().c_str());
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_recording() {
+  if (spin::recorder) spin::recorder->Flush();
+  std::ifstream in(spin::kRecordingFile, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  spin_web_recorded(text.data(), static_cast<int>(text.size()));
+}
+
 int main() {
   using namespace spin;
   if (spin_web_mount(kDataDir.c_str()) != 0)
@@ -105,9 +119,16 @@ int main() {
   }
 
   WebHost host(TimeOfDayNow());
-  Program program(host, kDataDir);
+  std::error_code ignored;
+  std::filesystem::create_directories(kRecordingFile.parent_path(), ignored);
+  std::string error;
+  std::unique_ptr<Recorder> recording = Recorder::Create(host, kRecordingFile, kDataDir, &error);
+  if (!recording) spin_web_message(("The game is not recorded: " + error).c_str(), 1);
+  recorder = recording.get();
+  Program program(recording ? static_cast<Host&>(*recording) : host, kDataDir);
   host.OnImport([&](const std::filesystem::path& file) { Import(program, file); });
   Run(program, until);
+  if (recording) recording->Finish(program.machine.screen);
   host.Ended();
   // The page's buttons go on working.
   for (;;) host.WaitUntil(program.machine, kForever, false);

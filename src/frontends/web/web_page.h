@@ -58,4 +58,7 @@ void spin_web_message(const char* text, int error);
 void spin_web_exported(int status, const char* text, int size, const char* messages);
 // The result of the import button.
 void spin_web_imported(int status, const char* messages);
+// The result of the "Save recording" button: the game so far as a
+// recording (`text`, `size` bytes), or nothing (size 0) when none is kept.
+void spin_web_recorded(const char* text, int size);
 }

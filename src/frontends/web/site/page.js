@@ -16,6 +16,7 @@
   const spoken = document.getElementById('spoken');
   const exportButton = document.getElementById('export');
   const importButton = document.getElementById('import');
+  const saveRecordingButton = document.getElementById('save-recording');
   const importFile = document.getElementById('import-file');
 
   // Where the program is and what the buttons did last; the page's tests
@@ -27,6 +28,7 @@
     ended: false,
     firstWaitMs: null,   // when it first waited for a key, from the page's start
     lastExport: null,    // {status, text (bytes), messages}
+    lastRecording: null, // the bytes last saved by "Save recording"
     lastImport: null,    // {status, messages}
     screenText: '',      // the screen read back as text, at its last change
     spokenCount: 0,      // how many times the live region was filled
@@ -287,6 +289,7 @@
   function ready() {
     exportButton.disabled = false;
     importButton.disabled = false;
+    saveRecordingButton.disabled = false;
     show('Click the screen, then play with the keyboard, or with the buttons.');
     view.focus({preventScroll: true});
     showFocus();
@@ -316,12 +319,18 @@
           show(messages, true);
           return;
         }
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
-        link.download = 'spinword-puzzles.txt';
-        link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        download(text, 'spinword-puzzles.txt');
         show(messages || 'The puzzles are saved as spinword-puzzles.txt.', status !== 0);
+      },
+      recorded(text) {
+        state.lastRecording = text;
+        if (text.length === 0) {
+          show('There is no recording of this game to save.', true);
+          return;
+        }
+        download(text, 'spinword-recording.txt');
+        show('The game so far is saved as spinword-recording.txt; play it back with ' +
+             'spinword --headless --replay spinword-recording.txt.');
       },
       imported(status, messages) {
         state.lastImport = {status, messages};
@@ -333,7 +342,21 @@
   };
   window.Module = Module;
 
-  // ---- The puzzle file buttons ----
+  // ---- The puzzle file buttons, and the recording's ----
+
+  // Offers `bytes` for download as `name`.
+  function download(bytes, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  saveRecordingButton.addEventListener('click', () => {
+    Module.spinSaveRecording();
+    view.focus({preventScroll: true});
+  });
 
   exportButton.addEventListener('click', () => {
     Module.spinExport();
