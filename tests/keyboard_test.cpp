@@ -174,6 +174,20 @@ TEST(KeyScript, TokensAndErrors) {
     EXPECT_TRUE(std::holds_alternative<KeyScript>(ParseKeyScript(fine))) << fine;
 }
 
+// Empty quoted texts and empty <clock> tokens give no item; a script of
+// nothing else is read past them one after another, however many there are.
+TEST(KeyScript, EmptyTextsOneAfterAnotherAreReadWithoutDepth) {
+  std::string quotes(400'000, '"'), clocks;
+  for (int i = 0; i < 50'000; ++i) clocks += "<clock>";
+  for (const std::string& script : {quotes + "N", clocks + "N"}) {
+    auto parsed = ParseKeyScript(script);
+    ASSERT_TRUE(std::holds_alternative<KeyScript>(parsed));
+    const std::vector<ScriptItem> items = ScriptItems(std::get<KeyScript>(parsed));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].key.ch, 'N');
+  }
+}
+
 TEST(Printable, ShowsTextFromOutsideSafely) {
   struct Case {
     std::string text;

@@ -129,6 +129,19 @@ std::string KeyToken(const PhysicalKey& key) {
 }
 
 KeyScriptReader::Result KeyScriptReader::Next(ScriptItem& item, ScriptError& error) {
+  // A quoted text or a <clock ...> token opens a run of items that the next
+  // calls take one at a time; an empty one ("" or <clock>) gives none, and
+  // the reading goes on past it here, not in a call deeper for each.
+  bool again = false;
+  Result result;
+  do {
+    again = false;
+    result = Step(item, error, again);
+  } while (again);
+  return result;
+}
+
+KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& error, bool& again) {
   const std::string_view text = text_;
   size_t& i = at_;
   // An item takes the wait written before it and the line it stands on.
@@ -206,7 +219,8 @@ KeyScriptReader::Result KeyScriptReader::Next(ScriptItem& item, ScriptError& err
       inQuote_ = true;
       quoteEnd_ = close;
       ++i;
-      return Next(item, error);
+      again = true;
+      return End;
     }
     if (c == '<') {
       size_t close = Closing(text, i, '>');
@@ -236,7 +250,8 @@ KeyScriptReader::Result KeyScriptReader::Next(ScriptItem& item, ScriptError& err
         inClock_ = true;
         clockEnd_ = close;
         i = i - token.size() + 6;
-        return Next(item, error);
+        again = true;
+        return End;
       }
       if (inner.starts_with("check ")) {
         const std::optional<uint32_t> sum = ParseHex(inner.substr(6), 8);

@@ -65,6 +65,9 @@ class KeyScriptReader {
   std::optional<double> TrailingWait() const { return wait_; }
 
  private:
+  // Next's one step; `again` when it only opened a quoted text or a
+  // <clock ...> and the reading goes on into it.
+  Result Step(ScriptItem& item, ScriptError& error, bool& again);
   std::string_view text_;
   size_t at_ = 0;
   int line_ = 1;
