@@ -96,8 +96,7 @@ std::unique_ptr<Recorder> Recorder::Create(Host& inner, const std::filesystem::p
                                            std::string* error) {
   FileDescriptor fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (!fd) {
-    *error = "cannot write " + file.string() + ": " +
-             FileErrorText({FileAction::Write, "", errno});
+    *error = "cannot write " + file.string() + ": " + FileErrorText({FileAction::Write, "", errno});
     return nullptr;
   }
   std::unique_ptr<Recorder> r(new Recorder(inner, std::move(fd)));
@@ -107,7 +106,8 @@ std::unique_ptr<Recorder> Recorder::Create(Host& inner, const std::filesystem::p
   r->WriteLine("<time-of-day " + ClockText(r->start_) + ">");
   std::error_code ec;
   const std::string folder = std::filesystem::absolute(dataDir, ec).lexically_normal().string();
-  if (!ec && folder.find_first_of(">\n\r") == std::string::npos) r->WriteLine("<dir " + folder + ">");
+  if (!ec && folder.find_first_of(">\n\r") == std::string::npos)
+    r->WriteLine("<dir " + folder + ">");
   std::string files;
   for (int i = 0; i < 2; ++i) {
     const auto [name, path] = DataFiles(dataDir, i);
@@ -319,6 +319,30 @@ void Replayer::Finish(const Screen& screen) {
     }
   } catch (const RunEnded&) {
   }
+}
+
+// --- Starting a replay ---
+
+std::optional<ReplayStart> StartReplay(std::string_view text, const std::filesystem::path& folder,
+                                       bool onCopy, std::ostream& err) {
+  auto read = ReadRecording(text);
+  if (auto* e = std::get_if<ScriptError>(&read)) {
+    err << "spinword: --replay: line " << e->line << (e->token.empty() ? "" : ", token " + e->token)
+        << ": " << e->message << "\n";
+    return std::nullopt;
+  }
+  ReplayStart start{std::move(std::get<Recording>(read)), nullptr, folder};
+  if (onCopy) {
+    std::string error;
+    if (!(start.copy = FolderCopy::Make(folder, &error))) {
+      err << "spinword: --replay: " << error << "\n";
+      return std::nullopt;
+    }
+    start.dir = start.copy->path();
+  }
+  for (const std::string& line : FilesThatDiffer(start.recording, start.dir))
+    err << "spinword: --replay: " << line << "; the replay may differ\n";
+  return start;
 }
 
 // --- The copy of the data files ---

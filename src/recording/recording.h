@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,8 +42,7 @@ class Recorder : public Host {
   // Makes `file` anew and writes the header: the start clock, the data
   // folder and its files' fingerprints. nullptr and `error` when it cannot.
   static std::unique_ptr<Recorder> Create(Host& inner, const std::filesystem::path& file,
-                                          const std::filesystem::path& dataDir,
-                                          std::string* error);
+                                          const std::filesystem::path& dataDir, std::string* error);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -155,5 +155,19 @@ class FolderCopy {
   FolderCopy() = default;
   std::filesystem::path path_;
 };
+
+// A recording made ready to be played back: read and checked, and the
+// folder it plays in, a temporary copy of the given one when asked for.
+struct ReplayStart {
+  Recording recording;
+  std::unique_ptr<FolderCopy> copy;
+  std::filesystem::path dir;
+};
+// Reads `text` as a recording to replay in `folder` (or in a copy of it,
+// with `onCopy`). A data file that is not the one recorded is said on `err`
+// and the replay goes on; nothing, with the reason on `err`, when it cannot
+// be replayed (a bad recording, a folder that cannot be copied).
+std::optional<ReplayStart> StartReplay(std::string_view text, const std::filesystem::path& folder,
+                                       bool onCopy, std::ostream& err);
 
 }  // namespace spin

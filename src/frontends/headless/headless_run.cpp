@@ -24,26 +24,9 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
 // A recording played back on the virtual clock, on a copy of its data files
 // unless asked otherwise.
 int RunReplay(const HeadlessRun& o, const std::filesystem::path& folder) {
-  auto read = ReadRecording(*o.replay);
-  if (auto* e = std::get_if<ScriptError>(&read)) {
-    std::cerr << "spinword: --replay: line " << e->line
-              << (e->token.empty() ? "" : ", token " + e->token) << ": " << e->message << "\n";
-    return 2;
-  }
-  std::unique_ptr<FolderCopy> copy;
-  std::filesystem::path dir = folder;
-  if (o.replayOnCopy) {
-    std::string error;
-    if (!(copy = FolderCopy::Make(folder, &error))) {
-      std::cerr << "spinword: --replay: " << error << "\n";
-      return 2;
-    }
-    dir = copy->path();
-  }
-  Recording& recording = std::get<Recording>(read);
-  for (const std::string& line : FilesThatDiffer(recording, dir))
-    std::cerr << "spinword: --replay: " << line << "; the replay may differ\n";
-  return RunScriptOrRecording(o, dir, std::move(recording));
+  std::optional<ReplayStart> start = StartReplay(*o.replay, folder, o.replayOnCopy, std::cerr);
+  if (!start) return 2;
+  return RunScriptOrRecording(o, start->dir, std::move(start->recording));
 }
 
 }  // namespace

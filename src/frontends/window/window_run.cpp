@@ -15,35 +15,18 @@ namespace spin {
 namespace {
 
 // A recording watched in the window, at the pace it was played.
-int Watch(WindowHost& window, const std::filesystem::path& folder,
-          const WindowOptions& options) {
-  auto read = ReadRecording(*options.replay);
-  if (auto* e = std::get_if<ScriptError>(&read)) {
-    std::cerr << "spinword: --replay: line " << e->line << ": " << e->message << "\n";
-    return 2;
-  }
-  Recording& recording = std::get<Recording>(read);
-  std::unique_ptr<FolderCopy> copy;
-  std::filesystem::path dir = folder;
-  if (options.replayOnCopy) {
-    std::string error;
-    if (!(copy = FolderCopy::Make(folder, &error))) {
-      std::cerr << "spinword: --replay: " << error << "\n";
-      return 2;
-    }
-    dir = copy->path();
-  }
-  for (const std::string& line : FilesThatDiffer(recording, dir))
-    std::cerr << "spinword: --replay: " << line << "; the replay may differ\n";
+int Watch(WindowHost& window, const std::filesystem::path& folder, const WindowOptions& options) {
+  std::optional<ReplayStart> start =
+      StartReplay(*options.replay, folder, options.replayOnCopy, std::cerr);
+  if (!start) return 2;
   window.StopOnAnyKey();
-  Replayer replayer(window, std::move(recording), true);
-  Program program(replayer, dir);
+  Replayer replayer(window, std::move(start->recording), true);
+  Program program(replayer, start->dir);
   int status = Run(program);
   if (!replayer.Ended()) return 0;  // stopped by a key or by closing the window
   replayer.Finish(program.machine.screen);
   if (!replayer.Drift().empty()) {
-    std::cerr << "spinword: the replay differs from the recording at " << replayer.Drift()
-              << "\n";
+    std::cerr << "spinword: the replay differs from the recording at " << replayer.Drift() << "\n";
     status = 1;
   }
   // The last screen stays until a key or the window's closing.
