@@ -59,6 +59,14 @@ class WindowOnX : public ::testing::Test {
     if (image) XDestroyImage(image);
     return pixel;
   }
+  // A graphics screen all in colour 4, shown and given time to reach the
+  // display.
+  static void ShowAllInColor4(WindowHost& host, Machine& machine) {
+    machine.screen.mode = ScreenMode::Graphics;
+    machine.screen.pixels.assign(static_cast<size_t>(kPixelWidth) * kPixelHeight, 4);
+    ++machine.screen.version;
+    host.WaitUntil(machine, host.Elapsed() + 0.5, false);
+  }
   // Alt+Enter, and the events it brings taken in for a while.
   static void AltEnter(WindowHost& host, Machine& machine) {
     SDL_Event e{};
@@ -95,10 +103,7 @@ TEST_F(WindowOnX, FullscreenFillsTheDisplayAndLeavingItGivesTheWindowBack) {
   std::unique_ptr<WindowHost> host = WindowHost::Open(WindowOptions{0, false, true}, &error);
   ASSERT_TRUE(host) << error;
   Machine machine;
-  machine.screen.mode = ScreenMode::Graphics;
-  machine.screen.pixels.assign(static_cast<size_t>(kPixelWidth) * kPixelHeight, 4);
-  ++machine.screen.version;
-  host->WaitUntil(machine, host->Elapsed() + 0.5, false);
+  ShowAllInColor4(*host, machine);
 
   // The window opens at the largest 4:3 size the display holds (less room
   // for a title bar), not at a whole multiple far smaller.
@@ -131,10 +136,7 @@ TEST_F(WindowOnX, StartedInFullscreenItFillsTheDisplay) {
   std::unique_ptr<WindowHost> host = WindowHost::Open(WindowOptions{1, true, true}, &error);
   ASSERT_TRUE(host) << error;
   Machine machine;
-  machine.screen.mode = ScreenMode::Graphics;
-  machine.screen.pixels.assign(static_cast<size_t>(kPixelWidth) * kPixelHeight, 4);
-  ++machine.screen.version;
-  host->WaitUntil(machine, host->Elapsed() + 0.5, false);
+  ShowAllInColor4(*host, machine);
   const SDL_Rect full = Geometry(*host);
   EXPECT_EQ(full.w, width_);
   EXPECT_EQ(full.h, height_);
