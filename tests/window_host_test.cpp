@@ -290,18 +290,33 @@ Screen TextScreenWithCursor(int row, int col) {
   return s;
 }
 
-TEST(CursorBlink, PaintingTheCursorMatchesAFullRender) {
-  // The blink redraws only the cursor's cell; it must leave the same picture
-  // as drawing everything again.
+TEST(CursorBlink, TheCursorsCellLooksAsInAFullRender) {
+  // A frontend that blinks the cursor by itself swaps the cell's two looks
+  // in a picture drawn with the cursor off: each must be the cell of a full
+  // render in that phase.
   for (auto [row, col] : {std::pair{1, 1}, {8, 34}, {25, 80}, {12, 81}}) {
     SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));
-    Screen s = TextScreenWithCursor(row, col);
-    RgbImage image = RenderScreen(s, false);
-    PaintCursor(image, s, true);
-    EXPECT_EQ(image.rgb, RenderScreen(s, true).rgb);
-    PaintCursor(image, s, false);
-    EXPECT_EQ(image.rgb, RenderScreen(s, false).rgb);
+    const Screen s = TextScreenWithCursor(row, col);
+    const std::optional<CursorLooks> looks = CursorLooksOf(s);
+    ASSERT_TRUE(looks);
+    const int c = std::min(col, kColumns);
+    EXPECT_EQ(looks->cell, (PixelArea{(c - 1) * 8, (row - 1) * 16, c * 8, row * 16}));
+    for (bool on : {true, false}) {
+      const RgbImage full = RenderScreen(s, on);
+      std::vector<uint8_t> cell;
+      for (int y = looks->cell.y0; y < looks->cell.y1; ++y) {
+        const auto line = full.rgb.begin() + (static_cast<ptrdiff_t>(y) * full.width + looks->cell.x0) * 3;
+        cell.insert(cell.end(), line, line + 8 * 3);
+      }
+      EXPECT_EQ(on ? looks->on : looks->off, cell) << (on ? "on" : "off");
+    }
   }
+  Screen hidden = TextScreenWithCursor(3, 3);
+  hidden.cursorVisible = false;
+  EXPECT_FALSE(CursorLooksOf(hidden));
+  Screen graphics = TextScreenWithCursor(3, 3);
+  graphics.mode = ScreenMode::Graphics;
+  EXPECT_FALSE(CursorLooksOf(graphics));
 }
 
 // A surface of the given size and pixel format, filled with `fill`.

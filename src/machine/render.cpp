@@ -26,6 +26,16 @@ PixelArea CursorCell(const Screen& s) {
   return CellsOf(s.cursorRow, col, s.cursorRow, col);
 }
 
+// The colour indices of one text cell, without the cursor, from `p` on in
+// rows `stride` apart.
+void PaintCell(uint8_t* p, size_t stride, const TextCell& cell) {
+  const Glyph& g = kFont[cell.ch];
+  for (int y = 0; y < kCellHeight; ++y, p += stride) {
+    const uint8_t bits = g[y];
+    for (int x = 0; x < kCellWidth; ++x) p[x] = (bits & (0x80 >> x)) ? cell.fg : cell.bg;
+  }
+}
+
 // The colour indices of the cells `area` touches, without the cursor, into
 // `indices` (640 wide). Returns the area painted: `area`, in the text mode
 // widened to whole cells.
@@ -44,16 +54,10 @@ PixelArea PaintIndices(std::vector<uint8_t>& indices, const Screen& s, const Pix
   const int row0 = area.y0 / kCellHeight + 1, row1 = (area.y1 + kCellHeight - 1) / kCellHeight;
   const int col0 = area.x0 / kCellWidth + 1, col1 = (area.x1 + kCellWidth - 1) / kCellWidth;
   for (int row = row0; row <= row1; ++row) {
-    for (int col = col0; col <= col1; ++col) {
-      const TextCell& cell = s.Cell(row, col);
-      const Glyph& g = kFont[cell.ch];
-      for (int y = 0; y < kCellHeight; ++y) {
-        uint8_t* p = &indices[(static_cast<size_t>(row - 1) * kCellHeight + y) * kPixelWidth +
-                              static_cast<size_t>(col - 1) * kCellWidth];
-        const uint8_t bits = g[y];
-        for (int x = 0; x < kCellWidth; ++x) p[x] = (bits & (0x80 >> x)) ? cell.fg : cell.bg;
-      }
-    }
+    for (int col = col0; col <= col1; ++col)
+      PaintCell(&indices[static_cast<size_t>(row - 1) * kCellHeight * kPixelWidth +
+                         static_cast<size_t>(col - 1) * kCellWidth],
+                kPixelWidth, s.Cell(row, col));
   }
   return CellsOf(row0, col0, row1, col1);
 }
@@ -276,13 +280,24 @@ double NextBlinkChange(double seconds) {
   return (std::floor(seconds / kCursorBlinkSeconds) + 1) * kCursorBlinkSeconds;
 }
 
-void PaintCursor(RgbImage& image, const Screen& screen, bool on) {
-  if (screen.mode != ScreenMode::Text || image.height < kTextRows * kCellHeight) return;
-  const RgbTable table(screen.palette);
-  ForCursorPixels(screen, on, [&](int x, int y, uint8_t index) {
-    uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-    std::copy_n(table.rgb[index], 3, p);
+std::optional<CursorLooks> CursorLooksOf(const Screen& screen) {
+  if (screen.mode != ScreenMode::Text || !screen.cursorVisible) return std::nullopt;
+  CursorLooks looks;
+  looks.cell = CursorCell(screen);
+  std::array<uint8_t, kCellWidth * kCellHeight> off, on;
+  const int col = std::min(screen.cursorCol, kColumns);
+  PaintCell(off.data(), kCellWidth, screen.Cell(screen.cursorRow, col));
+  on = off;
+  ForCursorPixels(screen, true, [&](int x, int y, uint8_t index) {
+    on[static_cast<size_t>(y - looks.cell.y0) * kCellWidth + (x - looks.cell.x0)] = index;
   });
+  const RgbTable table(screen.palette);
+  for (size_t i = 0; i < off.size(); ++i) {
+    looks.off.insert(looks.off.end(), table.rgb[off[i]], table.rgb[off[i]] + 3);
+    looks.on.insert(looks.on.end(), table.rgb[on[i]], table.rgb[on[i]] + 3);
+  }
+  return looks;
 }
+
 
 }  // namespace spin

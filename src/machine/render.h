@@ -99,8 +99,14 @@ bool CursorBlinkOn(double seconds);
 // The first moment after `seconds` at which the blink phase changes.
 double NextBlinkChange(double seconds);
 
-// Draws the text cursor's underline into (on) or out of (off) an image that
-// RenderScreen made of `screen`: the blink changes nothing else.
-void PaintCursor(RgbImage& image, const Screen& screen, bool on);
+// The text cursor's cell as it looks with the underline on and off, as RGB
+// rows (kCellWidth x kCellHeight): what a frontend that blinks the cursor by
+// itself puts into a picture drawn with the cursor off. Nothing while no
+// cursor shows (the graphics mode, or the cursor hidden).
+struct CursorLooks {
+  PixelArea cell;
+  std::vector<uint8_t> on, off;
+};
+std::optional<CursorLooks> CursorLooksOf(const Screen& screen);
 
 }  // namespace spin

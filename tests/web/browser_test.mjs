@@ -241,16 +241,19 @@ test('the page plays as the headless frontend does, and keeps its files', async 
       const Context = window.AudioContext;
       window.heard = {contexts: 0, pieces: []};
       window.AudioContext = class extends Context {
-        constructor(...args) { super(...args); window.heard.contexts += 1; }
+        constructor(...args) { super(...args); window.heard.contexts += 1; window.madeContext = this; }
       };
       const start = AudioBufferSourceNode.prototype.start;
       AudioBufferSourceNode.prototype.start = function(when, offset) {
         window.heard.pieces.push({ahead: when - this.context.currentTime, length: this.buffer.length});
         return start.apply(this, arguments);
       };`);
-    // The first key makes the page's one AudioContext.
+    // The first key makes the page's one AudioContext; it runs (a thread of
+    // its own busy) only once there is something to hear.
     await page.type('N');
     assert.equal((await page.browser.run('return window.heard')).contexts, 1);
+    await waitFor('the context to wait for a sound',
+                  () => page.browser.run("return window.madeContext.state === 'suspended'"));
     await page.type('N 1 "ANN" <Enter>', {thenEnds: true});
     // Sent at most a piece (0.25 s) plus the latency (0.05 s) ahead.
     const heard = await waitFor('the flourish\'s clicks', async () => {
@@ -477,6 +480,46 @@ test('the page for every player', async (t) => {
                 `${width} x ${height}: the view differs by ${difference}`);
     }
     await page.browser.cdp('Emulation.clearDeviceMetricsOverride');
+  });
+
+  await t.test('the cursor blinks in the picture and the view while the program sleeps',
+               async () => {
+    const expected = headlessScreenshot('blink', dataDir('blink'), '');  // the cursor on
+    await page.load();
+    const wakes = () => page.browser.run('return Module.spinWakes || 0');
+    const viewSum = () => page.browser.run(`
+      const view = document.getElementById('view');
+      const rgba = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+      let sum = 0;
+      for (let i = 0; i < rgba.length; i += 4) sum = (sum * 31 + rgba[i] + rgba[i + 1]) >>> 0;
+      return sum;`);
+    const wakesBefore = await wakes();
+    let on = 0, off = 0;
+    const views = new Set();
+    const end = Date.now() + 1500;  // three blinks and more
+    while (Date.now() < end) {
+      const shown = await page.canvas();
+      views.add(await viewSum());
+      // Where the picture differs from the screenshot: nowhere, or the
+      // underline of one cell (the last two of its sixteen rows).
+      let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
+      for (let i = 0; i < shown.rgb.length; i += 3) {
+        if (shown.rgb.compare(expected.rgb, i, i + 3, i, i + 3) === 0) continue;
+        const x = (i / 3) % shown.width, y = Math.floor(i / 3 / shown.width);
+        x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+      }
+      if (x1 < 0) {
+        ++on;
+        continue;
+      }
+      ++off;
+      assert.ok(Math.floor(x0 / 8) === Math.floor(x1 / 8) && y0 % 16 >= 14 &&
+                Math.floor(y0 / 16) === Math.floor(y1 / 16),
+                `the picture differs from the screenshot at (${x0}, ${y0})-(${x1}, ${y1})`);
+    }
+    assert.ok(on > 0 && off > 0, `the cursor was on in ${on} looks, off in ${off}`);
+    assert.ok(views.size >= 2, 'the view never changed');
+    assert.equal(await wakes(), wakesBefore, 'the blink woke the program');
   });
 
   await t.test('keys that no longer reach the game are said so over the picture', async () => {

@@ -2,7 +2,8 @@
 // Linked into the program's JavaScript with --js-library.
 
 mergeInto(LibraryManager.library, {
-  // The wake-up of the program's sleep, while it sleeps.
+  // The wake-up of the program's sleep, while it sleeps, and how many times
+  // the program has woken (the page's tests read it as Module.spinWakes).
   $spinSleeper: {wake: null},
 
   spin_web_sleep__sig: 'vd',
@@ -14,6 +15,7 @@ mergeInto(LibraryManager.library, {
       function wake() {
         if (timer !== null) clearTimeout(timer);
         spinSleeper.wake = null;
+        Module['spinWakes'] = (Module['spinWakes'] || 0) + 1;
         wakeUp();
       }
       spinSleeper.wake = wake;
@@ -149,6 +151,56 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The text cursor, blinked here and not by the program: each change is a
+  // cell put into the canvas and the page's redraw of it, with no wake of
+  // the program. The phase is the program clock's, as the window's blink.
+  $spinCursor__deps: ['$spinCanvas'],
+  $spinCursor: {
+    on: null,      // the cell's looks as ImageData, or null: no cursor
+    off: null,
+    x: 0,
+    y: 0,
+    start: 0,      // performance.now() at the program clock's start
+    period: 0,     // milliseconds on, and as many off
+    timer: null,
+    set: function(on, off, x, y, start, period) {
+      if (this.timer !== null) clearTimeout(this.timer);
+      this.timer = null;
+      this.on = on;
+      this.off = off;
+      this.x = x;
+      this.y = y;
+      this.start = start;
+      this.period = period;
+      if (on) this.show();
+    },
+    // The look of this moment, and a timer for the next change.
+    show: function() {
+      var elapsed = performance.now() - this.start;
+      var step = Math.floor(elapsed / this.period);
+      var look = step % 2 === 0 ? this.on : this.off;
+      spinCanvas.context.putImageData(look, this.x, this.y);
+      var page = Module['spinPage'];
+      if (page) page.blinked(this.x, this.y, look.width, look.height);
+      var cursor = this;
+      this.timer = setTimeout(function() { cursor.show(); },
+                              Math.ceil((step + 1) * this.period - elapsed));
+    },
+  },
+
+  spin_web_cursor__sig: 'viiiiiidd',
+  spin_web_cursor__deps: ['$spinCursor'],
+  spin_web_cursor: function(on, off, x, y, w, h, start, period) {
+    if (w <= 0) {
+      spinCursor.set(null, null, 0, 0, 0, 0);
+      return;
+    }
+    function look(rgba) {
+      return new ImageData(new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + w * h * 4).buffer), w, h);
+    }
+    spinCursor.set(look(on), look(off), x, y, start, period);
+  },
+
   // The speaker: buffers of the program's samples played by Web Audio, on
   // the program's time line plus a small latency. The AudioContext comes with
   // the first key (browsers allow none before), is suspended while nothing
@@ -168,7 +220,11 @@ mergeInto(LibraryManager.library, {
     start: function() {
       if (this.context) return;
       var Context = window.AudioContext || window.webkitAudioContext;
-      if (Context) this.context = new Context();
+      if (!Context) return;
+      // Made at a key, it would run, its thread and the browser's audio
+      // service busy, until a sound came and went: it waits for the first.
+      this.context = new Context();
+      this.context.suspend();
     },
     whenRunning: function(f) {
       if (this.running) {

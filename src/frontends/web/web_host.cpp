@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+
 #include "frontends/web/web_page.h"
 #include "machine/screen_text.h"
 
@@ -23,6 +25,18 @@ void CopyOpaque(const RgbImage& from, std::vector<uint8_t>& to, int x0, int y0, 
       q[3] = 255;
     }
   }
+}
+
+// RGB pixels as opaque RGBA.
+std::vector<uint8_t> Opaque(const std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> rgba;
+  rgba.reserve(rgb.size() / 3 * 4);
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    rgba.insert(rgba.end(), rgb.begin() + static_cast<ptrdiff_t>(i),
+                rgb.begin() + static_cast<ptrdiff_t>(i) + 3);
+    rgba.push_back(255);
+  }
+  return rgba;
 }
 
 }  // namespace
@@ -77,10 +91,11 @@ void WebHost::TakeWork(Machine& machine) {
 }
 
 void WebHost::Present(const Machine& machine) {
+  // The canvas gets the picture with the cursor off; the page blinks the
+  // cursor by swapping its cell's two looks on the program clock, without
+  // waking the program (a wake costs the page more than the drawing).
   const Screen& screen = machine.screen;
-  const bool cursorOn =
-      screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
-  const std::optional<PixelArea> area = picture_.Update(screen, cursorOn);
+  const std::optional<PixelArea> area = picture_.Update(screen, false);
   if (!area) return;
   textStale_ = true;
   const RgbImage& image = picture_.image();
@@ -88,6 +103,13 @@ void WebHost::Present(const Machine& machine) {
   const int w = area->x1 - area->x0, h = area->y1 - area->y0;
   CopyOpaque(image, rgba_, area->x0, area->y0, w, h);
   spin_web_draw(rgba_.data(), image.width, image.height, area->x0, area->y0, w, h);
+  if (const std::optional<CursorLooks> looks = CursorLooksOf(screen)) {
+    const PixelArea& cell = looks->cell;
+    spin_web_cursor(Opaque(looks->on).data(), Opaque(looks->off).data(), cell.x0, cell.y0,
+                    cell.x1 - cell.x0, cell.y1 - cell.y0, startMs_, kCursorBlinkSeconds * 1000.0);
+  } else {
+    spin_web_cursor(nullptr, nullptr, 0, 0, 0, 0, 0, 0);
+  }
 }
 
 void WebHost::ShowText(const Machine& machine) {
@@ -112,8 +134,9 @@ void WebHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     if (wakeOnKey && keyboard.keysPressed != pressedBefore) break;
     const double now = Elapsed();
     if (now >= until) break;
-    // A key or a request from the page wakes the sleep.
-    const double wake = NextWake(machine.screen, now, until, audio_.Pump(now));
+    // A key or a request from the page wakes the sleep; the cursor's blink
+    // is the page's own.
+    const double wake = std::min(until, audio_.Pump(now));
     const bool awaitingKey =
         wakeOnKey && until == kForever && keyboard.buffer.empty() && !keyboard.AnyPending();
     if (awaitingKey != awaitingKey_) ShowStatus(awaitingKey);

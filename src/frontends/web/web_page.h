@@ -31,6 +31,14 @@ void spin_web_audio_clock(double startMilliseconds, double latencySeconds);
 // canvas, whose backing store takes the picture's size.
 void spin_web_draw(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 
+// The text cursor: its cell (x, y, w, h) of the picture and the cell's two
+// looks as RGBA, underline on and off; the canvas has the cell drawn off.
+// The page blinks it from here on by itself: on for `periodMilliseconds`,
+// then off as long, from `startMilliseconds` (performance.now()) on, until
+// the next call. w = 0: no cursor shows.
+void spin_web_cursor(const uint8_t* on, const uint8_t* off, int x, int y, int w, int h,
+                     double startMilliseconds, double periodMilliseconds);
+
 // Whether the page's AudioContext exists: browsers allow one only after the
 // first key.
 int spin_web_audio_ready();

@@ -126,6 +126,16 @@
     drawPending = true;
     requestAnimationFrame(drawView);
   }
+  // The cursor's cell changed look: drawn into the view at once. Waiting for
+  // a frame costs more than the cell itself (the view's context is
+  // desynchronized: what is drawn shows without one).
+  function redrawNow(x, y, w, h) {
+    if (drawPending) {
+      redraw(x, y, w, h);
+      return;
+    }
+    drawArea({x0: x, y0: y, x1: x + w, y1: y + h});
+  }
   function redrawAll() {
     redraw(0, 0, screen.width, screen.height);
   }
@@ -312,6 +322,7 @@
       },
       message: show,
       drew: redraw,
+      blinked: redrawNow,
       screenText: screenChanged,
       exported(status, text, messages) {
         state.lastExport = {status, text, messages};
