@@ -19,7 +19,10 @@ build_web() {
   if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF
   fi
-  cmake --build "$native" --target starter_set mkicon -j"$(nproc)"
+  # A target a call: a build folder older than one of them configures itself
+  # again during the first build, and only then knows the other.
+  cmake --build "$native" --target starter_set -j"$(nproc)"
+  cmake --build "$native" --target mkicon -j"$(nproc)"
   # emcc runs on node; a node that is not Debian's needs Debian's modules.
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S src/frontends/web -B build-web -DCMAKE_BUILD_TYPE=Release \
