@@ -87,7 +87,7 @@ uint32_t ScreenChecksum(const Screen& s) {
 
 // --- Recording ---
 
-Recorder::Recorder(Host& inner, FileDescriptor fd) : inner_(inner), fd_(std::move(fd)) {}
+Recorder::Recorder(Host& inner, FileDescriptor fd) : HostInFront(inner), fd_(std::move(fd)) {}
 
 Recorder::~Recorder() = default;
 
@@ -228,7 +228,7 @@ std::vector<std::string> FilesThatDiffer(const Recording& recording,
 // --- Replay ---
 
 Replayer::Replayer(Host& out, Recording recording, bool paced)
-    : out_(out), recording_(std::move(recording)), reader_(recording_.script.text), paced_(paced) {
+    : HostInFront(out), recording_(std::move(recording)), reader_(recording_.script.text), paced_(paced) {
   ReadNext();
 }
 
@@ -287,7 +287,7 @@ void Replayer::Look(Machine& machine, std::optional<double> until) {
   double to = now_;
   if (next_->kind == ScriptItem::Key && next_->at) to = std::max(to, *next_->at);
   if (next_->kind == ScriptItem::Poll && until && *until != kForever) to = std::max(to, *until);
-  if (to > out_.Elapsed()) out_.WaitUntil(machine, to, false);
+  if (to > inner_.Elapsed()) inner_.WaitUntil(machine, to, false);
   if (next_->kind == ScriptItem::Poll) {
     ReadNext();
     return;
@@ -304,7 +304,7 @@ void Replayer::Look(Machine& machine, std::optional<double> until) {
 }
 
 void Replayer::BeforeKeyRead(Machine& machine) {
-  if (paced_ && !ended_) out_.BeforeKeyRead(machine);
+  if (paced_ && !ended_) inner_.BeforeKeyRead(machine);
   Look(machine, std::nullopt);
 }
 

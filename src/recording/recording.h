@@ -34,10 +34,25 @@ std::string FileFingerprint(const std::filesystem::path& file);
 // A short checksum of what the screen shows and where its cursor is.
 uint32_t ScreenChecksum(const Screen& screen);
 
+// A host in front of another: the screen, the sound and the phase go on to
+// the inner one as they come; the clock and the keyboard are the wrapper's.
+class HostInFront : public Host {
+ public:
+  explicit HostInFront(Host& inner) : inner_(inner) {}
+  void Present(const Machine& machine) override { inner_.Present(machine); }
+  void PlayTone(const ToneEvent& tone) override { inner_.PlayTone(tone); }
+  void StopSound(double at) override { inner_.StopSound(at); }
+  void Click(double at) override { inner_.Click(at); }
+  void EnterPhase(const char* name) override { inner_.EnterPhase(name); }
+
+ protected:
+  Host& inner_;
+};
+
 // Wraps the host a game is played on and writes down what the program gets
 // from it, a line at a time: each key's line is written the moment the key
 // comes, so the file is whole up to the last key whatever ends the program.
-class Recorder : public Host {
+class Recorder : public HostInFront {
  public:
   // Makes `file` anew and writes the header: the start clock, the data
   // folder and its files' fingerprints. nullptr and `error` when it cannot.
@@ -49,13 +64,8 @@ class Recorder : public Host {
 
   double Elapsed() override;
   double StartTimeOfDay() override { return start_; }
-  void Present(const Machine& machine) override { inner_.Present(machine); }
   void BeforeKeyRead(Machine& machine) override;
   void WaitUntil(Machine& machine, double until, bool wakeOnKey) override;
-  void PlayTone(const ToneEvent& tone) override { inner_.PlayTone(tone); }
-  void StopSound(double at) override { inner_.StopSound(at); }
-  void Click(double at) override { inner_.Click(at); }
-  void EnterPhase(const char* name) override { inner_.EnterPhase(name); }
 
   // The program has ended: the readings not yet written and the checksum
   // of the screen it ended on.
@@ -72,7 +82,6 @@ class Recorder : public Host {
   void WriteLine(const std::string& line);
   void EndClockLine();
 
-  Host& inner_;
   FileDescriptor fd_;
   double start_ = 0;
   double last_ = 0;
@@ -96,19 +105,14 @@ std::vector<std::string> FilesThatDiffer(const Recording& recording,
 // sound and lets time pass: with `paced`, a window watched at the pace the
 // game was played; otherwise the headless host, whose virtual clock moves
 // with the recording's.
-class Replayer : public Host {
+class Replayer : public HostInFront {
  public:
   Replayer(Host& out, Recording recording, bool paced);
 
   double Elapsed() override;
   double StartTimeOfDay() override { return recording_.timeOfDay; }
-  void Present(const Machine& machine) override { out_.Present(machine); }
   void BeforeKeyRead(Machine& machine) override;
   void WaitUntil(Machine& machine, double until, bool wakeOnKey) override;
-  void PlayTone(const ToneEvent& tone) override { out_.PlayTone(tone); }
-  void StopSound(double at) override { out_.StopSound(at); }
-  void Click(double at) override { out_.Click(at); }
-  void EnterPhase(const char* name) override { out_.EnterPhase(name); }
 
   // The program has ended: its last screen is checked against the
   // recording's end.
@@ -129,7 +133,6 @@ class Replayer : public Host {
   [[noreturn]] void Drifted(const std::string& what);
   [[noreturn]] void RecordingEnds();
 
-  Host& out_;
   Recording recording_;
   KeyScriptReader reader_;
   std::optional<ScriptItem> next_;
