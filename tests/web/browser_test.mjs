@@ -524,6 +524,10 @@ test('the page for every player', async (t) => {
 
   await t.test('keys that no longer reach the game are said so over the picture', async () => {
     const hint = () => page.browser.run("return document.getElementById('focus-hint').hidden");
+    // A headless browser's window has the system's focus on some machines
+    // and not on others (in a chroot, not): the page is told it has it, as
+    // a player's window in front has; what is tested is the focus within it.
+    await page.browser.cdp('Emulation.setFocusEmulationEnabled', {enabled: true});
     await page.load();
     assert.equal(await hint(), true);
     await page.browser.click('#keys');
