@@ -305,7 +305,8 @@ TEST(CursorBlink, TheCursorsCellLooksAsInAFullRender) {
       const RgbImage full = RenderScreen(s, on);
       std::vector<uint8_t> cell;
       for (int y = looks->cell.y0; y < looks->cell.y1; ++y) {
-        const auto line = full.rgb.begin() + (static_cast<ptrdiff_t>(y) * full.width + looks->cell.x0) * 3;
+        const auto line =
+            full.rgb.begin() + (static_cast<ptrdiff_t>(y) * full.width + looks->cell.x0) * 3;
         cell.insert(cell.end(), line, line + 8 * 3);
       }
       EXPECT_EQ(on ? looks->on : looks->off, cell) << (on ? "on" : "off");

@@ -299,5 +299,4 @@ std::optional<CursorLooks> CursorLooksOf(const Screen& screen) {
   return looks;
 }
 
-
 }  // namespace spin

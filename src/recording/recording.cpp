@@ -228,7 +228,10 @@ std::vector<std::string> FilesThatDiffer(const Recording& recording,
 // --- Replay ---
 
 Replayer::Replayer(Host& out, Recording recording, bool paced)
-    : HostInFront(out), recording_(std::move(recording)), reader_(recording_.script.text), paced_(paced) {
+    : HostInFront(out),
+      recording_(std::move(recording)),
+      reader_(recording_.script.text),
+      paced_(paced) {
   ReadNext();
 }
 
