@@ -15,7 +15,7 @@
 import assert from 'node:assert/strict';
 import {execFileSync, spawn, spawnSync} from 'node:child_process';
 import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
-  writeFileSync} from 'node:fs';
+  utimesSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -33,6 +33,7 @@ let server, driver, url;
 let keepWork = false;  // a failure's pictures stay for a look
 
 async function startServer(port) {
+  // It builds first: a build with nothing to do takes a few seconds.
   server = spawn(join(root, 'web.sh'), ['serve', String(port)], {stdio: 'ignore'});
   await waitFor('the server', async () => {
     try {
@@ -40,7 +41,7 @@ async function startServer(port) {
     } catch {
       return false;
     }
-  });
+  }, 60000);
 }
 
 async function stopServer() {
@@ -682,5 +683,43 @@ test('after one visit the page plays with the server gone, and installs as an ap
   } finally {
     await startServer(port);
     await page.browser.close();
+  }
+});
+
+test('./web.sh serve builds what changed before it serves, and says nothing when nothing did',
+     async () => {
+  // The site as a change to the page's script leaves it: the built copy
+  // older than its source, and unlike it.
+  const built = join(root, 'build-web/site/page.js');
+  const source = readFileSync(join(root, 'src/frontends/web/site/page.js'));
+  writeFileSync(built, '// the page before the change\n');
+  utimesSync(built, new Date(2000, 0, 1), new Date(2000, 0, 1));
+  const serve = async () => {
+    const port = await freePort();
+    const served = spawn(join(root, 'web.sh'), ['serve', String(port)],
+                         {stdio: ['ignore', 'pipe', 'ignore']});
+    let said = '';
+    served.stdout.on('data', (d) => { said += d; });
+    const site = `http://127.0.0.1:${port}/`;
+    await waitFor('the server', async () => {
+      try {
+        return (await fetch(site)).ok;
+      } catch {
+        return false;
+      }
+    }, 300000);
+    const script = Buffer.from(await (await fetch(site + 'page.js')).arrayBuffer());
+    const stopped = new Promise((r) => served.once('exit', r));
+    served.kill();
+    await stopped;
+    return {script, said};
+  };
+  try {
+    assert.ok((await serve()).script.equals(source), 'the page\'s script served is not the new one');
+    const again = await serve();
+    assert.ok(again.script.equals(source));
+    assert.match(again.said, /^Serving build-web\/site\/ on http:/, 'the build with nothing to do spoke');
+  } finally {
+    if (!readFileSync(built).equals(source)) writeFileSync(built, source);
   }
 });
