@@ -21,7 +21,7 @@ import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {readRgbPng} from './png.mjs';
+import {decodeRgbPng, readRgbPng} from './png.mjs';
 import {Driver, Keys, freePort, waitFor} from './webdriver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -557,6 +557,110 @@ test('the page for every player', async (t) => {
     await waitFor('the message to go', async () => (await message()) === '');
   });
 
+  await t.test('the keyboard\'s focus is shown around the picture, over none of it', async () => {
+    // The title screen: its text begins in the first column ("Do you want
+    // ..."), and the cursor blinks away from the edges.
+    await page.load();
+    const browser = page.browser;
+    const rects = await browser.run(`
+      const box = (e) => { const r = e.getBoundingClientRect();
+                           return {x: r.x, y: r.y, width: r.width, height: r.height}; };
+      return {stage: box(document.getElementById('stage')), view: box(document.getElementById('view'))};`);
+    // The picture's first text column and a band of 3 pixels along each
+    // edge, as the screen shows them; and what the screen shows around it.
+    const edges = async () => {
+      const shot = decodeRgbPng(await browser.screenshot(rects.view));
+      const column = Math.ceil(shot.width / 80);
+      const band = [];
+      for (let y = 0; y < shot.height; ++y)
+        for (let x = 0; x < shot.width; ++x)
+          if (x < column || x >= shot.width - 3 || y < 3 || y >= shot.height - 3)
+            band.push(...shot.rgb.subarray((y * shot.width + x) * 3, (y * shot.width + x + 1) * 3));
+      return Buffer.from(band);
+    };
+    const around = async () => {
+      const shot = decodeRgbPng(await browser.screenshot(rects.stage));
+      const x0 = Math.floor(rects.view.x - rects.stage.x), y0 = Math.floor(rects.view.y - rects.stage.y);
+      const x1 = Math.ceil(x0 + rects.view.width), y1 = Math.ceil(y0 + rects.view.height);
+      const outside = [];
+      for (let y = 0; y < shot.height; ++y)
+        for (let x = 0; x < shot.width; ++x)
+          if (x < x0 || x >= x1 || y < y0 || y >= y1)
+            outside.push(...shot.rgb.subarray((y * shot.width + x) * 3, (y * shot.width + x + 1) * 3));
+      return Buffer.from(outside);
+    };
+    const viewFocused = () => browser.run("return document.activeElement.id === 'view'");
+    // Without the focus, then with it as a player who comes back from the
+    // buttons by Shift+Tab gives it.
+    await browser.click('#keys');
+    assert.equal(await viewFocused(), false);
+    const plain = {edges: await edges(), around: await around()};
+    await browser.run("document.querySelector('#commands button').focus()");
+    await browser.pressKey(Keys.Tab, true);
+    assert.equal(await viewFocused(), true, 'Shift+Tab did not come back to the picture');
+    const focused = {edges: await edges(), around: await around()};
+    assert.ok(!focused.around.equals(plain.around), 'the focus is not shown around the picture');
+    assert.ok(focused.edges.equals(plain.edges), 'the focus covers the picture\'s edge');
+  });
+
+  await t.test('Esc held takes the keys out of the game, to the buttons; Tab stays the game\'s',
+               async () => {
+    const browser = page.browser;
+    const active = () => browser.run('return document.activeElement.id || document.activeElement.textContent');
+    await page.load();
+    await page.type('N Y 2');  // the EDIT menu, which Esc leaves
+    for (const shift of [false, true]) {
+      await browser.pressKey(Keys.Tab, shift);
+      await page.awaitKeyWait('the Tab taken');
+      assert.equal(await active(), 'view', `${shift ? 'Shift+' : ''}Tab took the focus away`);
+    }
+    await browser.pressKey(Keys.Esc, false, 1500);
+    await waitFor('the focus on the buttons', () =>
+      browser.run("return document.activeElement.closest('#commands') !== null"));
+    assert.equal((await page.state()).phase, 'EditMenu', 'the Esc held reached the game');
+    // From the buttons, Tab goes on to the files' buttons.
+    const reached = new Set();
+    for (let i = 0; i < 16; ++i) {
+      await browser.pressKey(Keys.Tab);
+      reached.add(await active());
+    }
+    for (const id of ['export', 'import', 'save-recording']) assert.ok(reached.has(id), id);
+    // An Esc pressed and let go is the game's.
+    await browser.click('#view');
+    await browser.pressKey(Keys.Esc);
+    await page.awaitKeyWait('the Esc');
+    assert.equal((await page.state()).phase, 'EditorMainMenu');
+  });
+
+  await t.test('once the program has ended, Play again starts it anew with its files', async () => {
+    // "Play again (y/n) ? N" ends the program; the top ten it wrote stays.
+    const keys = 'N N 1 "ANN" <Enter> <F6> <Enter>';
+    const played = dataDir('ended');
+    headlessScreenshot('ended', played, keys + ' N');
+    const browser = page.browser;
+    await page.load();
+    await page.type(keys);
+    await page.type('N', {thenEnds: true});
+    const shown = await browser.run(`return {
+      panel: !document.getElementById('ended').hidden,
+      focus: document.activeElement.id,
+      buttons: [...document.querySelectorAll('#commands button')].filter((b) => !b.disabled).length};`);
+    assert.deepEqual(shown, {panel: true, focus: 'play-again', buttons: 0});
+    // No cursor blinks in what is left of the picture.
+    const before = await page.canvas();
+    for (let i = 0; i < 6; ++i) {
+      await new Promise((r) => setTimeout(r, 150));
+      assert.ok((await page.canvas()).rgb.equals(before.rgb), 'the picture still changes');
+    }
+    await browser.click('#play-again');
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the first question of the program started anew');
+    const champions = await browser.run(
+        "return btoa(String.fromCharCode(...Module.FS.readFile('/spinword/CHAMP.DAT')))");
+    assert.ok(Buffer.from(champions, 'base64').equals(readFileSync(join(played, 'CHAMP.DAT'))),
+              'the top ten differs');
+  });
+
   await page.browser.close();
 });
 
@@ -661,6 +765,36 @@ test('a phone plays a round by taps and its keyboard; the live region follows', 
     }), /ANN you have won/);
   });
 
+  await browser.close();
+});
+
+test('a phone held sideways: the picture takes the height, the buttons go beside it',
+     async () => {
+  const browser = await driver.openBrowser(join(work, 'profile-sideways'),
+                                           {phone: {width: 844, height: 390, pixelRatio: 3}});
+  const page = new Page(browser);
+  await page.load();
+  const shown = await browser.run(`
+    const box = (e) => { const r = e.getBoundingClientRect();
+                         return {x: r.x, y: r.y, right: r.right, bottom: r.bottom, text: e.textContent}; };
+    return {view: box(document.getElementById('view')),
+            buttons: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null).map(box),
+            legend: getComputedStyle(document.getElementById('keys')).display,
+            hint: document.getElementById('focus-hint').textContent,
+            message: document.getElementById('message').textContent};`);
+  const {view} = shown;
+  // The whole height but the focus's border, at 4:3.
+  assert.ok(view.bottom - view.y >= 380, `the picture is ${view.right - view.x} x ${view.bottom - view.y}`);
+  assert.equal(shown.buttons.length, 14);
+  for (const b of shown.buttons) {
+    assert.ok(b.x >= 0 && b.y >= 0 && b.right <= 844 && b.bottom <= 390, `${b.text} is out of sight`);
+    assert.ok(b.x >= view.right || b.right <= view.x || b.y >= view.bottom || b.bottom <= view.y,
+              `${b.text} is over the picture`);
+  }
+  // A touch screen is told to tap, and no keys.
+  assert.equal(shown.legend, 'none');
+  assert.equal(shown.hint, 'Tap to play');
+  assert.match(shown.message, /^Tap the screen/);
   await browser.close();
 });
 
