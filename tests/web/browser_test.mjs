@@ -798,6 +798,201 @@ test('a phone held sideways: the picture takes the height, the buttons go beside
   await browser.close();
 });
 
+// The next `count` transactions that write into IndexedDB fail at their
+// commit as a used-up quota fails them: every request done, then an abort
+// whose error is a QuotaExceededError.
+function failStores(browser, count) {
+  return browser.run(`
+    window.failingStores = ${count};
+    if (window.storesHooked) return;
+    window.storesHooked = true;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function(...args) {
+      const tx = transaction.apply(this, args);
+      if (args[1] === 'readwrite' && window.failingStores > 0) {
+        window.failingStores -= 1;
+        tx.failing = {pending: 0};
+      }
+      return tx;
+    };
+    for (const name of ['get', 'put', 'delete']) {
+      const request = IDBObjectStore.prototype[name];
+      IDBObjectStore.prototype[name] = function(...args) {
+        const made = request.apply(this, args);
+        const failing = this.transaction.failing;
+        if (!failing) return made;
+        failing.pending += 1;
+        const tx = this.transaction;
+        made.addEventListener('success', () => {
+          failing.pending -= 1;
+          if (name === 'get' || failing.pending > 0) return;
+          Object.defineProperty(tx, 'error', {
+              value: new DOMException('The quota is used up.', 'QuotaExceededError')});
+          tx.abort();
+        });
+        return made;
+      };
+    }`);
+}
+
+// The page's puzzles, as the export button gives them.
+async function pageExport(browser) {
+  await browser.run('window.spinword.lastExport = null; Module.spinExport()');
+  const exported = await waitFor('the export', () => browser.run(
+      'const e = window.spinword.lastExport; return e && btoa(String.fromCharCode(...e.text))'));
+  return Buffer.from(exported, 'base64');
+}
+
+test('a store the browser refuses ends with the program\'s message; nothing is lost', async (t) => {
+  const page = new Page(await driver.openBrowser(join(work, 'profile-full')));
+  const browser = page.browser;
+  const starter = nativeTool(['--export-puzzles'], dataDir('full'), work).out;
+
+  await t.test('an import', async () => {
+    await page.load();
+    const file = join(work, 'refused.txt');
+    writeFileSync(file, 'CAPITALS\tOSLO\n');
+    await failStores(browser, 1);
+    const refused = await page.importFile(file);
+    assert.equal(refused.status, 2);
+    assert.match(refused.messages, /nothing was imported: the disk is full/);
+    // The program goes on, and the file is as it was, now and after a reload.
+    await page.type('Y');
+    assert.ok((await pageExport(browser)).equals(starter), 'the puzzles changed');
+    await page.load();
+    assert.ok((await pageExport(browser)).equals(starter), 'the stored puzzles changed');
+  });
+
+  await t.test('a puzzle added in the editor', async () => {
+    const expected = headlessScreenshot('full', dataDir('full-editor'), 'N Y');
+    await page.load();
+    await page.type('N Y 1 "SPORTS" <Enter>');
+    await failStores(browser, 1);
+    await page.type('"NOT STORED" <Enter>');
+    const text = (await page.state()).screenText;
+    assert.match(text, /The puzzle was not added to SPINWORD\.DAT:\s+The disk is full\.\s+Nothing has been changed\./);
+    await page.type('<Enter>');  // the editor's menu again
+    assert.equal((await page.state()).phase, 'EditorMainMenu');
+    await page.load();
+    await page.type('N Y');
+    await page.shows('full', expected);
+  });
+
+  await browser.close();
+});
+
+test('the starter puzzles are stored whole or not at all', async () => {
+  // The first visit's writing of the starter set fails halfway: the folder
+  // keeps no part of it, and the next visit stores it whole.
+  const browser = await driver.openBrowser(join(work, 'profile-seed'));
+  const page = new Page(browser);
+  const {identifier} = await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
+    let module;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set(m) {
+      module = m;
+      m.preRun = [() => {
+        const FS = m.FS, write = FS.write;
+        let writes = 0;
+        FS.write = function(stream, buffer, offset, length, ...rest) {
+          if (!stream.path.startsWith('/spinword/')) return write.call(this, stream, buffer, offset, length, ...rest);
+          writes += 1;
+          if (writes === 1) return write.call(this, stream, buffer, offset, length >> 1, ...rest);
+          if (writes === 2) throw new FS.ErrnoError(51);  // ENOSPC
+          return write.call(this, stream, buffer, offset, length, ...rest);
+        };
+      }];
+    }});`});
+  await page.load();
+  assert.deepEqual(await browser.run("return Module.FS.readdir('/spinword')"), ['.', '..']);
+  const message = await browser.run("return document.getElementById('message').textContent");
+  assert.match(message, /The starter puzzles could not be stored in this browser: the disk is full/);
+  await browser.cdp('Page.removeScriptToEvaluateOnNewDocument', {identifier});
+  await page.load();
+  const starter = nativeTool(['--export-puzzles'], dataDir('seed'), work).out;
+  assert.ok((await pageExport(browser)).equals(starter), 'the starter puzzles differ');
+  await browser.close();
+});
+
+test('one page at a time, where the browser has no navigator.locks', async (t) => {
+  // Served over plain http under a name other than localhost (as from a
+  // server on the local network), the page is no secure context, and has no
+  // navigator.locks. The name is mapped to this machine in the browser.
+  const host = 'spinword.test';
+  const site = `http://${host}:${new URL(url).port}/`;
+  const page = new Page(await driver.openBrowser(join(work, 'profile-http'), {host}));
+  const browser = page.browser;
+  const open = async (what) => {
+    await browser.go(site);
+    page.waitsSeen = 0;
+    await page.awaitKeyWait(what);
+  };
+  const message = () => browser.run("return document.getElementById('message').textContent");
+  const waiting = async () => {
+    await waitFor('the message that another tab has SPINWORD', async () =>
+      /open in another tab/.test(await message()));
+    const s = await page.state();
+    assert.equal(s.phase, '', 'the program started');
+    assert.equal(await browser.run("return document.getElementById('import').disabled"), true);
+  };
+  await open('the first tab');
+  assert.deepEqual(await browser.run('return [isSecureContext, Boolean(navigator.locks)]'),
+                   [false, false]);
+  const first = await browser.tab();
+
+  await t.test('a second tab waits, and starts when the first is closed', async () => {
+    await browser.newTab();
+    const second = await browser.tab();
+    await browser.go(site);
+    await waiting();
+    await browser.toTab(first);
+    await browser.closeTab(second);  // closes the first, back to the second
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the second tab started');
+  });
+
+  const imported = join(work, 'taken-over.txt');
+  writeFileSync(imported, 'CAPITALS\tOSLO\n');
+  await t.test('a page gone without letting go is taken over; the page it held for stores ' +
+               'nothing more', async () => {
+    // The lease as a page that crashed leaves it: its name, and no page to
+    // answer to it. (It stands for any page this one lost the lease to.)
+    const old = await browser.tab();
+    await browser.run(`return new Promise((resolve, reject) => {
+      const open = indexedDB.open('/spinword');
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        tx.objectStore('FILE_DATA').put({owner: 'crashed'}, 'lease');
+        tx.oncomplete = () => resolve();
+        tx.onabort = () => reject(tx.error);
+      };
+    })`);
+    await browser.newTab();
+    const taker = await browser.tab();
+    await browser.go(site);
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the page that took over');
+    assert.equal((await page.importFile(imported)).status, 0);
+    // The old page's import is refused, and it says why.
+    await browser.toTab(old);
+    const refused = await page.importFile(imported);
+    assert.equal(refused.status, 2);
+    assert.match(refused.messages, /nothing was imported: it is in use by another program/);
+    assert.match(await message(), /opened in another tab/);
+    assert.equal(await browser.run("return document.getElementById('ended').hidden"), false);
+    await browser.closeTab(taker);  // the old one
+  });
+
+  await t.test('what the page that took over stored is there after a reload', async () => {
+    await open('the page again');
+    const expected = dataDir('http');
+    nativeImport(imported, expected);
+    assert.ok((await pageExport(browser)).equals(
+        nativeTool(['--export-puzzles'], expected, work).out), 'the puzzles differ');
+  });
+
+  await browser.close();
+});
+
 test('after one visit the page plays with the server gone, and installs as an app', async () => {
   const page = new Page(await driver.openBrowser(join(work, 'profile-offline')));
   await page.load();

@@ -70,10 +70,12 @@ export class Driver {
 
   // A browser with a profile of its own; the same profile folder again is
   // the same browser restarted. Downloads go to `downloads`; `phone` emulates
-  // a touch screen of that many CSS pixels {width, height, pixelRatio}.
-  async openBrowser(profile, {downloads, phone} = {}) {
+  // a touch screen of that many CSS pixels {width, height, pixelRatio};
+  // `host` names this machine (the loopback) for the browser.
+  async openBrowser(profile, {downloads, phone, host} = {}) {
     const options = {binary: '/usr/bin/chromium',
                      args: [...kChromiumArgs, `--user-data-dir=${profile}`]};
+    if (host) options.args.push(`--host-resolver-rules=MAP ${host} 127.0.0.1`);
     if (phone) options.mobileEmulation = {deviceMetrics: {...phone, touch: true, mobile: true}};
     if (downloads) {
       options.prefs = {'download.default_directory': downloads,

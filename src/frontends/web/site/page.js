@@ -30,6 +30,8 @@
     awaitingKey: false,  // asleep until a key, with no key waiting
     keyWaits: 0,         // how many such sleeps have begun
     ended: false,
+    waiting: false,      // for another page that has the stored files
+    lost: false,         // another page took them over from this one
     firstWaitMs: null,   // when it first waited for a key, from the page's start
     lastExport: null,    // {status, text (bytes), messages}
     lastRecording: null, // the bytes last saved by "Save recording"
@@ -49,6 +51,9 @@
   }
 
   // ---- The message line ----
+
+  const kLost = 'SPINWORD was opened in another tab or window, which keeps the puzzles and the ' +
+      'top ten now: this page stores nothing more.';
 
   // A message about an import goes at the next key: it was about that
   // moment's request.
@@ -183,7 +188,7 @@
     return document.hasFocus() && (active === view || active === touchKeys);
   }
   function showFocus() {
-    focusHint.hidden = !state.started || state.ended || keysReachGame();
+    focusHint.hidden = !state.started || state.ended || state.lost || keysReachGame();
     // The focus on the view is shown around the stage: an outline on the
     // view would cover the picture's edge.
     stage.classList.toggle('focused', document.activeElement === view);
@@ -193,7 +198,7 @@
 
   // A key for the program, as KeyboardEvent gives it; true when taken.
   function sendKey(code, key, location, modifiers) {
-    if (!state.started) return false;
+    if (!state.started || state.lost) return false;
     // Browsers allow sound only after a gesture, and Esc is none.
     if (key !== 'Escape') Module.spinStartAudio();
     if (messageClearsAtKey) show('');
@@ -356,9 +361,9 @@
     view.focus({preventScroll: true});
   }
 
-  // The program has ended: the picture is left as it is, the game's
-  // buttons go, and a button starts the program again (the page loaded
-  // anew, the stored files kept).
+  // The program has ended, or another page has the files: the picture is
+  // left as it is, the game's buttons go, and a button starts the program
+  // again (the page loaded anew, the stored files kept).
   function stopped(text, button, said, error) {
     for (const b of commands.querySelectorAll('button')) b.disabled = true;
     endedText.textContent = text;
@@ -372,7 +377,7 @@
   // After a button of the page's, the keys go back to the game, while there
   // is one.
   function backToGame() {
-    if (state.started && !state.ended) view.focus({preventScroll: true});
+    if (state.started && !state.ended && !state.lost) view.focus({preventScroll: true});
   }
 
   const Module = {
@@ -389,11 +394,29 @@
         state.awaitingKey = awaitingKey;
         const ending = hasEnded && !state.ended;
         state.ended = hasEnded;
-        if (ending) {
+        if (ending && !state.lost) {
           stopped('The program has ended.', 'Play again', 'The program has ended: Play again ' +
                   'starts it anew, with the puzzles and the top ten kept.', false);
         }
         showFocus();
+      },
+      // Whether another page of SPINWORD holds the stored files, and this
+      // one waits for it to close.
+      waiting(on) {
+        if (on) {
+          state.waiting = true;
+          show('SPINWORD is open in another tab or window of this browser: play there, or ' +
+               'close it, and this page starts.', true);
+        } else if (state.waiting) {
+          state.waiting = false;
+          greet();
+        }
+      },
+      // Another page took the stored files over while this one slept.
+      lost() {
+        state.lost = true;
+        importButton.disabled = true;
+        stopped('SPINWORD is open in another tab or window.', 'Play here', kLost, true);
       },
       message: show,
       drew: redraw,
@@ -420,7 +443,7 @@
       },
       imported(status, messages) {
         state.lastImport = {status, messages};
-        show(messages, status !== 0);
+        show(state.lost ? messages + kLost : messages, status !== 0);
         messageClearsAtKey = true;
         backToGame();
       },
@@ -479,19 +502,11 @@
     document.body.appendChild(program);
   }
 
-  // One page at a time: each keeps its own copy of the files and stores all
-  // of it at every write, so a second one would undo the first one's changes.
-  if (navigator.locks) {
-    navigator.locks.request('spinword', {ifAvailable: true}, (lock) => {
-      if (!lock) {
-        show('SPINWORD is open in another tab or window of this browser: play there, ' +
-             'or close it and reload this page.', true);
-        return undefined;
-      }
-      start();
-      return new Promise(() => {});  // held as long as the page is open
-    });
-  } else {
-    start();
-  }
+  // One page at a time stores the files (spinword.js waits until no other
+  // page has them). A page kept to come back to would come back without
+  // them: it starts again.
+  window.addEventListener('pageshow', (e) => {
+    if (e.persisted) location.reload();
+  });
+  start();
 })();
