@@ -11,8 +11,7 @@ source "$here/scripts/setup.sh"
 {
   ensure_packages "${BUILD_PACKAGES[@]}"
   # A build with nothing to do says nothing.
-  build_spinword build -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF |
-    sed -u -e '/Built target /d' -e '/Consolidate compiler generated dependencies/d'
+  build_spinword build -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF | quiet_build
 } >&2
 
 # The program checks the arguments before anything is touched (a bad one

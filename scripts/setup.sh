@@ -4,6 +4,7 @@
 # directory.
 #   ensure_packages PKG...
 #   build_spinword BUILD_DIR [CMAKE_ARGS...]
+#   ... | quiet_build
 # Both report on standard output (play.sh sends it to standard error), except
 # a failed install, which is said on standard error and ends the script with
 # status 1.
@@ -80,4 +81,10 @@ build_spinword() {
     printf '%s' "$*" >"$stamp"
   fi
   cmake --build "$dir" -j"$(nproc)"
+}
+
+# A build's report without the lines of targets that had nothing to do, so
+# that a build with nothing to do says nothing.
+quiet_build() {
+  sed -u -e '/Built target /d' -e '/Consolidate compiler generated dependencies/d'
 }

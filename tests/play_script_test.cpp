@@ -32,7 +32,8 @@ class PlayScript {
                                root / "play.sh");
     std::filesystem::create_directories(root / "scripts");
     WriteBytes(root / "scripts" / "setup.sh",
-               "BUILD_PACKAGES=()\nensure_packages() { :; }\nbuild_spinword() { :; }\n");
+               "BUILD_PACKAGES=()\nensure_packages() { :; }\nbuild_spinword() { :; }\n"
+               "quiet_build() { cat; }\n");
     std::filesystem::create_directories(root / "build" / "starter");
     std::filesystem::create_symlink(SPINWORD_BINARY, root / "build" / "spinword");
     std::filesystem::copy_file(SPINWORD_STARTER_DAT, root / "build" / "starter" / "SPINWORD.DAT");

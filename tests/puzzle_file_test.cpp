@@ -296,6 +296,7 @@ TEST(PuzzleFileFaults, ReasonsAreInPlainWordsForWhatWasDone) {
     const char* words;
   } cases[] = {
       {{FileAction::Write, "", ENOSPC}, "the disk is full"},
+      {{FileAction::Write, "", EBUSY}, "it is in use by another program"},
       {{FileAction::Write, "", EROFS}, "the disk is read-only"},
       {{FileAction::Write, "", EACCES}, "permission to write there was refused"},
       {{FileAction::Read, "", EACCES}, "permission to read it was refused"},

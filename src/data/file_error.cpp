@@ -54,6 +54,7 @@ std::string FileErrorText(const FileError& failure) {
     case EISDIR:
       return failure.file.empty() ? "it is a folder" : failure.file + " is a folder, not a file";
     case EIO: return "the disk reported an input/output error";
+    case EBUSY: return "it is in use by another program";
     case ELOOP: return "its name leads round a loop of symbolic links";
     case ENXIO:
     case ENODEV: return "it is a device or socket, not a file";

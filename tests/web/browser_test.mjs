@@ -15,13 +15,13 @@
 import assert from 'node:assert/strict';
 import {execFileSync, spawn, spawnSync} from 'node:child_process';
 import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync,
-  writeFileSync} from 'node:fs';
+  utimesSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {readRgbPng} from './png.mjs';
+import {decodeRgbPng, readRgbPng} from './png.mjs';
 import {Driver, Keys, freePort, waitFor} from './webdriver.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -33,6 +33,7 @@ let server, driver, url;
 let keepWork = false;  // a failure's pictures stay for a look
 
 async function startServer(port) {
+  // It builds first: a build with nothing to do takes a few seconds.
   server = spawn(join(root, 'web.sh'), ['serve', String(port)], {stdio: 'ignore'});
   await waitFor('the server', async () => {
     try {
@@ -40,7 +41,7 @@ async function startServer(port) {
     } catch {
       return false;
     }
-  });
+  }, 60000);
 }
 
 async function stopServer() {
@@ -556,6 +557,110 @@ test('the page for every player', async (t) => {
     await waitFor('the message to go', async () => (await message()) === '');
   });
 
+  await t.test('the keyboard\'s focus is shown around the picture, over none of it', async () => {
+    // The title screen: its text begins in the first column ("Do you want
+    // ..."), and the cursor blinks away from the edges.
+    await page.load();
+    const browser = page.browser;
+    const rects = await browser.run(`
+      const box = (e) => { const r = e.getBoundingClientRect();
+                           return {x: r.x, y: r.y, width: r.width, height: r.height}; };
+      return {stage: box(document.getElementById('stage')), view: box(document.getElementById('view'))};`);
+    // The picture's first text column and a band of 3 pixels along each
+    // edge, as the screen shows them; and what the screen shows around it.
+    const edges = async () => {
+      const shot = decodeRgbPng(await browser.screenshot(rects.view));
+      const column = Math.ceil(shot.width / 80);
+      const band = [];
+      for (let y = 0; y < shot.height; ++y)
+        for (let x = 0; x < shot.width; ++x)
+          if (x < column || x >= shot.width - 3 || y < 3 || y >= shot.height - 3)
+            band.push(...shot.rgb.subarray((y * shot.width + x) * 3, (y * shot.width + x + 1) * 3));
+      return Buffer.from(band);
+    };
+    const around = async () => {
+      const shot = decodeRgbPng(await browser.screenshot(rects.stage));
+      const x0 = Math.floor(rects.view.x - rects.stage.x), y0 = Math.floor(rects.view.y - rects.stage.y);
+      const x1 = Math.ceil(x0 + rects.view.width), y1 = Math.ceil(y0 + rects.view.height);
+      const outside = [];
+      for (let y = 0; y < shot.height; ++y)
+        for (let x = 0; x < shot.width; ++x)
+          if (x < x0 || x >= x1 || y < y0 || y >= y1)
+            outside.push(...shot.rgb.subarray((y * shot.width + x) * 3, (y * shot.width + x + 1) * 3));
+      return Buffer.from(outside);
+    };
+    const viewFocused = () => browser.run("return document.activeElement.id === 'view'");
+    // Without the focus, then with it as a player who comes back from the
+    // buttons by Shift+Tab gives it.
+    await browser.click('#keys');
+    assert.equal(await viewFocused(), false);
+    const plain = {edges: await edges(), around: await around()};
+    await browser.run("document.querySelector('#commands button').focus()");
+    await browser.pressKey(Keys.Tab, true);
+    assert.equal(await viewFocused(), true, 'Shift+Tab did not come back to the picture');
+    const focused = {edges: await edges(), around: await around()};
+    assert.ok(!focused.around.equals(plain.around), 'the focus is not shown around the picture');
+    assert.ok(focused.edges.equals(plain.edges), 'the focus covers the picture\'s edge');
+  });
+
+  await t.test('Esc held takes the keys out of the game, to the buttons; Tab stays the game\'s',
+               async () => {
+    const browser = page.browser;
+    const active = () => browser.run('return document.activeElement.id || document.activeElement.textContent');
+    await page.load();
+    await page.type('N Y 2');  // the EDIT menu, which Esc leaves
+    for (const shift of [false, true]) {
+      await browser.pressKey(Keys.Tab, shift);
+      await page.awaitKeyWait('the Tab taken');
+      assert.equal(await active(), 'view', `${shift ? 'Shift+' : ''}Tab took the focus away`);
+    }
+    await browser.pressKey(Keys.Esc, false, 1500);
+    await waitFor('the focus on the buttons', () =>
+      browser.run("return document.activeElement.closest('#commands') !== null"));
+    assert.equal((await page.state()).phase, 'EditMenu', 'the Esc held reached the game');
+    // From the buttons, Tab goes on to the files' buttons.
+    const reached = new Set();
+    for (let i = 0; i < 16; ++i) {
+      await browser.pressKey(Keys.Tab);
+      reached.add(await active());
+    }
+    for (const id of ['export', 'import', 'save-recording']) assert.ok(reached.has(id), id);
+    // An Esc pressed and let go is the game's.
+    await browser.click('#view');
+    await browser.pressKey(Keys.Esc);
+    await page.awaitKeyWait('the Esc');
+    assert.equal((await page.state()).phase, 'EditorMainMenu');
+  });
+
+  await t.test('once the program has ended, Play again starts it anew with its files', async () => {
+    // "Play again (y/n) ? N" ends the program; the top ten it wrote stays.
+    const keys = 'N N 1 "ANN" <Enter> <F6> <Enter>';
+    const played = dataDir('ended');
+    headlessScreenshot('ended', played, keys + ' N');
+    const browser = page.browser;
+    await page.load();
+    await page.type(keys);
+    await page.type('N', {thenEnds: true});
+    const shown = await browser.run(`return {
+      panel: !document.getElementById('ended').hidden,
+      focus: document.activeElement.id,
+      buttons: [...document.querySelectorAll('#commands button')].filter((b) => !b.disabled).length};`);
+    assert.deepEqual(shown, {panel: true, focus: 'play-again', buttons: 0});
+    // No cursor blinks in what is left of the picture.
+    const before = await page.canvas();
+    for (let i = 0; i < 6; ++i) {
+      await new Promise((r) => setTimeout(r, 150));
+      assert.ok((await page.canvas()).rgb.equals(before.rgb), 'the picture still changes');
+    }
+    await browser.click('#play-again');
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the first question of the program started anew');
+    const champions = await browser.run(
+        "return btoa(String.fromCharCode(...Module.FS.readFile('/spinword/CHAMP.DAT')))");
+    assert.ok(Buffer.from(champions, 'base64').equals(readFileSync(join(played, 'CHAMP.DAT'))),
+              'the top ten differs');
+  });
+
   await page.browser.close();
 });
 
@@ -663,6 +768,231 @@ test('a phone plays a round by taps and its keyboard; the live region follows', 
   await browser.close();
 });
 
+test('a phone held sideways: the picture takes the height, the buttons go beside it',
+     async () => {
+  const browser = await driver.openBrowser(join(work, 'profile-sideways'),
+                                           {phone: {width: 844, height: 390, pixelRatio: 3}});
+  const page = new Page(browser);
+  await page.load();
+  const shown = await browser.run(`
+    const box = (e) => { const r = e.getBoundingClientRect();
+                         return {x: r.x, y: r.y, right: r.right, bottom: r.bottom, text: e.textContent}; };
+    return {view: box(document.getElementById('view')),
+            buttons: [...document.querySelectorAll('button')].filter((b) => b.offsetParent !== null).map(box),
+            legend: getComputedStyle(document.getElementById('keys')).display,
+            hint: document.getElementById('focus-hint').textContent,
+            message: document.getElementById('message').textContent};`);
+  const {view} = shown;
+  // The whole height but the focus's border, at 4:3.
+  assert.ok(view.bottom - view.y >= 380, `the picture is ${view.right - view.x} x ${view.bottom - view.y}`);
+  assert.equal(shown.buttons.length, 14);
+  for (const b of shown.buttons) {
+    assert.ok(b.x >= 0 && b.y >= 0 && b.right <= 844 && b.bottom <= 390, `${b.text} is out of sight`);
+    assert.ok(b.x >= view.right || b.right <= view.x || b.y >= view.bottom || b.bottom <= view.y,
+              `${b.text} is over the picture`);
+  }
+  // A touch screen is told to tap, and no keys.
+  assert.equal(shown.legend, 'none');
+  assert.equal(shown.hint, 'Tap to play');
+  assert.match(shown.message, /^Tap the screen/);
+  await browser.close();
+});
+
+// The next `count` transactions that write into IndexedDB fail at their
+// commit as a used-up quota fails them: every request done, then an abort
+// whose error is a QuotaExceededError.
+function failStores(browser, count) {
+  return browser.run(`
+    window.failingStores = ${count};
+    if (window.storesHooked) return;
+    window.storesHooked = true;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function(...args) {
+      const tx = transaction.apply(this, args);
+      if (args[1] === 'readwrite' && window.failingStores > 0) {
+        window.failingStores -= 1;
+        tx.failing = {pending: 0};
+      }
+      return tx;
+    };
+    for (const name of ['get', 'put', 'delete']) {
+      const request = IDBObjectStore.prototype[name];
+      IDBObjectStore.prototype[name] = function(...args) {
+        const made = request.apply(this, args);
+        const failing = this.transaction.failing;
+        if (!failing) return made;
+        failing.pending += 1;
+        const tx = this.transaction;
+        made.addEventListener('success', () => {
+          failing.pending -= 1;
+          if (name === 'get' || failing.pending > 0) return;
+          Object.defineProperty(tx, 'error', {
+              value: new DOMException('The quota is used up.', 'QuotaExceededError')});
+          tx.abort();
+        });
+        return made;
+      };
+    }`);
+}
+
+// The page's puzzles, as the export button gives them.
+async function pageExport(browser) {
+  await browser.run('window.spinword.lastExport = null; Module.spinExport()');
+  const exported = await waitFor('the export', () => browser.run(
+      'const e = window.spinword.lastExport; return e && btoa(String.fromCharCode(...e.text))'));
+  return Buffer.from(exported, 'base64');
+}
+
+test('a store the browser refuses ends with the program\'s message; nothing is lost', async (t) => {
+  const page = new Page(await driver.openBrowser(join(work, 'profile-full')));
+  const browser = page.browser;
+  const starter = nativeTool(['--export-puzzles'], dataDir('full'), work).out;
+
+  await t.test('an import', async () => {
+    await page.load();
+    const file = join(work, 'refused.txt');
+    writeFileSync(file, 'CAPITALS\tOSLO\n');
+    await failStores(browser, 1);
+    const refused = await page.importFile(file);
+    assert.equal(refused.status, 2);
+    assert.match(refused.messages, /nothing was imported: the disk is full/);
+    // The program goes on, and the file is as it was, now and after a reload.
+    await page.type('Y');
+    assert.ok((await pageExport(browser)).equals(starter), 'the puzzles changed');
+    await page.load();
+    assert.ok((await pageExport(browser)).equals(starter), 'the stored puzzles changed');
+  });
+
+  await t.test('a puzzle added in the editor', async () => {
+    const expected = headlessScreenshot('full', dataDir('full-editor'), 'N Y');
+    await page.load();
+    await page.type('N Y 1 "SPORTS" <Enter>');
+    await failStores(browser, 1);
+    await page.type('"NOT STORED" <Enter>');
+    const text = (await page.state()).screenText;
+    assert.match(text, /The puzzle was not added to SPINWORD\.DAT:\s+The disk is full\.\s+Nothing has been changed\./);
+    await page.type('<Enter>');  // the editor's menu again
+    assert.equal((await page.state()).phase, 'EditorMainMenu');
+    await page.load();
+    await page.type('N Y');
+    await page.shows('full', expected);
+  });
+
+  await browser.close();
+});
+
+test('the starter puzzles are stored whole or not at all', async () => {
+  // The first visit's writing of the starter set fails halfway: the folder
+  // keeps no part of it, and the next visit stores it whole.
+  const browser = await driver.openBrowser(join(work, 'profile-seed'));
+  const page = new Page(browser);
+  const {identifier} = await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
+    let module;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set(m) {
+      module = m;
+      m.preRun = [() => {
+        const FS = m.FS, write = FS.write;
+        let writes = 0;
+        FS.write = function(stream, buffer, offset, length, ...rest) {
+          if (!stream.path.startsWith('/spinword/')) return write.call(this, stream, buffer, offset, length, ...rest);
+          writes += 1;
+          if (writes === 1) return write.call(this, stream, buffer, offset, length >> 1, ...rest);
+          if (writes === 2) throw new FS.ErrnoError(51);  // ENOSPC
+          return write.call(this, stream, buffer, offset, length, ...rest);
+        };
+      }];
+    }});`});
+  await page.load();
+  assert.deepEqual(await browser.run("return Module.FS.readdir('/spinword')"), ['.', '..']);
+  const message = await browser.run("return document.getElementById('message').textContent");
+  assert.match(message, /The starter puzzles could not be stored in this browser: the disk is full/);
+  await browser.cdp('Page.removeScriptToEvaluateOnNewDocument', {identifier});
+  await page.load();
+  const starter = nativeTool(['--export-puzzles'], dataDir('seed'), work).out;
+  assert.ok((await pageExport(browser)).equals(starter), 'the starter puzzles differ');
+  await browser.close();
+});
+
+test('one page at a time, where the browser has no navigator.locks', async (t) => {
+  // Served over plain http under a name other than localhost (as from a
+  // server on the local network), the page is no secure context, and has no
+  // navigator.locks. The name is mapped to this machine in the browser.
+  const host = 'spinword.test';
+  const site = `http://${host}:${new URL(url).port}/`;
+  const page = new Page(await driver.openBrowser(join(work, 'profile-http'), {host}));
+  const browser = page.browser;
+  const open = async (what) => {
+    await browser.go(site);
+    page.waitsSeen = 0;
+    await page.awaitKeyWait(what);
+  };
+  const message = () => browser.run("return document.getElementById('message').textContent");
+  const waiting = async () => {
+    await waitFor('the message that another tab has SPINWORD', async () =>
+      /open in another tab/.test(await message()));
+    const s = await page.state();
+    assert.equal(s.phase, '', 'the program started');
+    assert.equal(await browser.run("return document.getElementById('import').disabled"), true);
+  };
+  await open('the first tab');
+  assert.deepEqual(await browser.run('return [isSecureContext, Boolean(navigator.locks)]'),
+                   [false, false]);
+  const first = await browser.tab();
+
+  await t.test('a second tab waits, and starts when the first is closed', async () => {
+    await browser.newTab();
+    const second = await browser.tab();
+    await browser.go(site);
+    await waiting();
+    await browser.toTab(first);
+    await browser.closeTab(second);  // closes the first, back to the second
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the second tab started');
+  });
+
+  const imported = join(work, 'taken-over.txt');
+  writeFileSync(imported, 'CAPITALS\tOSLO\n');
+  await t.test('a page gone without letting go is taken over; the page it held for stores ' +
+               'nothing more', async () => {
+    // The lease as a page that crashed leaves it: its name, and no page to
+    // answer to it. (It stands for any page this one lost the lease to.)
+    const old = await browser.tab();
+    await browser.run(`return new Promise((resolve, reject) => {
+      const open = indexedDB.open('/spinword');
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+        tx.objectStore('FILE_DATA').put({owner: 'crashed'}, 'lease');
+        tx.oncomplete = () => resolve();
+        tx.onabort = () => reject(tx.error);
+      };
+    })`);
+    await browser.newTab();
+    const taker = await browser.tab();
+    await browser.go(site);
+    page.waitsSeen = 0;
+    await page.awaitKeyWait('the page that took over');
+    assert.equal((await page.importFile(imported)).status, 0);
+    // The old page's import is refused, and it says why.
+    await browser.toTab(old);
+    const refused = await page.importFile(imported);
+    assert.equal(refused.status, 2);
+    assert.match(refused.messages, /nothing was imported: it is in use by another program/);
+    assert.match(await message(), /opened in another tab/);
+    assert.equal(await browser.run("return document.getElementById('ended').hidden"), false);
+    await browser.closeTab(taker);  // the old one
+  });
+
+  await t.test('what the page that took over stored is there after a reload', async () => {
+    await open('the page again');
+    const expected = dataDir('http');
+    nativeImport(imported, expected);
+    assert.ok((await pageExport(browser)).equals(
+        nativeTool(['--export-puzzles'], expected, work).out), 'the puzzles differ');
+  });
+
+  await browser.close();
+});
+
 test('after one visit the page plays with the server gone, and installs as an app', async () => {
   const page = new Page(await driver.openBrowser(join(work, 'profile-offline')));
   await page.load();
@@ -682,5 +1012,43 @@ test('after one visit the page plays with the server gone, and installs as an ap
   } finally {
     await startServer(port);
     await page.browser.close();
+  }
+});
+
+test('./web.sh serve builds what changed before it serves, and says nothing when nothing did',
+     async () => {
+  // The site as a change to the page's script leaves it: the built copy
+  // older than its source, and unlike it.
+  const built = join(root, 'build-web/site/page.js');
+  const source = readFileSync(join(root, 'src/frontends/web/site/page.js'));
+  writeFileSync(built, '// the page before the change\n');
+  utimesSync(built, new Date(2000, 0, 1), new Date(2000, 0, 1));
+  const serve = async () => {
+    const port = await freePort();
+    const served = spawn(join(root, 'web.sh'), ['serve', String(port)],
+                         {stdio: ['ignore', 'pipe', 'ignore']});
+    let said = '';
+    served.stdout.on('data', (d) => { said += d; });
+    const site = `http://127.0.0.1:${port}/`;
+    await waitFor('the server', async () => {
+      try {
+        return (await fetch(site)).ok;
+      } catch {
+        return false;
+      }
+    }, 300000);
+    const script = Buffer.from(await (await fetch(site + 'page.js')).arrayBuffer());
+    const stopped = new Promise((r) => served.once('exit', r));
+    served.kill();
+    await stopped;
+    return {script, said};
+  };
+  try {
+    assert.ok((await serve()).script.equals(source), 'the page\'s script served is not the new one');
+    const again = await serve();
+    assert.ok(again.script.equals(source));
+    assert.match(again.said, /^Serving build-web\/site\/ on http:/, 'the build with nothing to do spoke');
+  } finally {
+    if (!readFileSync(built).equals(source)) writeFileSync(built, source);
   }
 });

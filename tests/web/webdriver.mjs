@@ -70,10 +70,12 @@ export class Driver {
 
   // A browser with a profile of its own; the same profile folder again is
   // the same browser restarted. Downloads go to `downloads`; `phone` emulates
-  // a touch screen of that many CSS pixels {width, height, pixelRatio}.
-  async openBrowser(profile, {downloads, phone} = {}) {
+  // a touch screen of that many CSS pixels {width, height, pixelRatio};
+  // `host` names this machine (the loopback) for the browser.
+  async openBrowser(profile, {downloads, phone, host} = {}) {
     const options = {binary: '/usr/bin/chromium',
                      args: [...kChromiumArgs, `--user-data-dir=${profile}`]};
+    if (host) options.args.push(`--host-resolver-rules=MAP ${host} 127.0.0.1`);
     if (phone) options.mobileEmulation = {deviceMetrics: {...phone, touch: true, mobile: true}};
     if (downloads) {
       options.prefs = {'download.default_directory': downloads,
@@ -121,12 +123,14 @@ export class Browser {
     return this.call('POST', `/element/${element}/click`, {});
   }
   // Presses and releases one key, with Shift held when `shift` (or the
-  // modifier key given instead).
-  pressKey(key, shift = false) {
+  // modifier key given instead); `holdMs`: as long held.
+  pressKey(key, shift = false, holdMs = 0) {
     const modifier = shift === true ? Keys.Shift : shift;
     const actions = [];
     if (modifier) actions.push({type: 'keyDown', value: modifier});
-    actions.push({type: 'keyDown', value: key}, {type: 'keyUp', value: key});
+    actions.push({type: 'keyDown', value: key});
+    if (holdMs > 0) actions.push({type: 'pause', duration: holdMs});
+    actions.push({type: 'keyUp', value: key});
     if (modifier) actions.push({type: 'keyUp', value: modifier});
     return this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
   }
@@ -144,12 +148,25 @@ export class Browser {
   cdp(cmd, params = {}) {
     return this.call('POST', '/goog/cdp/execute', {cmd, params});
   }
+  // The page as the screen shows it: a PNG of the CSS pixels `clip`
+  // {x, y, width, height}.
+  async screenshot(clip) {
+    const shot = await this.cdp('Page.captureScreenshot', {clip: {...clip, scale: 1}});
+    return Buffer.from(shot.data, 'base64');
+  }
   // Another tab of the same browser, and back.
   async newTab() {
     const {handle} = await this.call('POST', '/window/new', {type: 'tab'});
     const previous = await this.call('GET', '/window');
     await this.call('POST', '/window', {handle});
     return previous;
+  }
+  // The tab that commands go to, and a change of it.
+  tab() {
+    return this.call('GET', '/window');
+  }
+  toTab(handle) {
+    return this.call('POST', '/window', {handle});
   }
   async closeTab(back) {
     await this.call('DELETE', '/window');

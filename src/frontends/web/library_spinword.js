@@ -67,8 +67,291 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // ---- The data folder in the browser's storage ----
+  //
+  // IDBFS keeps each file of the folder as an entry of one IndexedDB store,
+  // and a sync puts the folder's changes there in one transaction: all of
+  // them or none. The page makes three changes to it.
+  // - A sync that fails ends with its error, whether its transaction fails
+  //   by an error or by an abort: a used-up quota aborts it at its commit,
+  //   with no error before, and IDBFS then waits for ever.
+  // - Only one page at a time stores into the folder. Each page keeps its
+  //   own copy of the files and stores what changed in it, so a second page
+  //   would undo the first one's changes. The page that holds the folder's
+  //   lease (an entry of the same store, under a key that no file's path
+  //   can be) stores; every sync checks the lease in its own transaction,
+  //   so a page that lost it (frozen in the background while another took
+  //   over) stores nothing. This works where navigator.locks does not exist
+  //   (a page served over plain http from anywhere but this machine).
+  // - A page that finds the lease held asks the holder, on a
+  //   BroadcastChannel, whether it is still there: it waits while the
+  //   holder answers and takes the lease over when it does not (closed
+  //   without letting go, crashed, or frozen).
+  $spinStore__deps: ['$FS', '$IDBFS'],
+  $spinStore: {
+    kLeaseKey: 'lease',  // file entries are keyed by their paths: '/...'
+    kAnswerMs: 1000,     // how long a holder has to answer
+    kRetryMs: 3000,      // how often a waiting page asks again
+    kLost: {},           // the error of a sync by a page that lost the lease
+    me: '',              // this page's name in the lease, drawn at random
+    releasedKey: '',     // in local storage: the name last let go of
+    db: null,
+    channel: null,
+    held: false,
+    lost: false,
+    // The holder this page meant to take the lease from, when its own name
+    // could not be written (the quota used up): its syncs write it then.
+    unwritten: undefined,
+    asked: null,         // {holder, answered()} while waiting for an answer
+    retry: null,         // while waiting for the holder to go: asks again
+
+    // Opens the folder's database and takes the lease, waiting while a page
+    // that is there holds it; then done(null), or done(error) when
+    // IndexedDB cannot be used.
+    open: function(path, done) {
+      var store = this;
+      var random = new Uint32Array(2);
+      crypto.getRandomValues(random);
+      store.me = random[0].toString(36) + '-' + random[1].toString(36);
+      store.releasedKey = 'spinword released ' + path;
+      IDBFS.reconcile = function(src, dst, callback) { store.reconcile(src, dst, callback); };
+      IDBFS.getDB(path, function(error, db) {
+        if (error) return done(error);
+        store.db = db;
+        if (typeof BroadcastChannel != 'undefined') {
+          store.channel = new BroadcastChannel('spinword ' + path);
+          store.channel.onmessage = function(e) { store.heard(e.data); };
+        }
+        addEventListener('pagehide', function() { store.release(); });
+        document.addEventListener('visibilitychange', function() {
+          if (document.visibilityState === 'visible') store.check();
+        });
+        store.take(null, done);
+      });
+    },
+
+    // Takes the lease when no page holds it, or when `gone` (a holder that
+    // did not answer) still does; otherwise asks the holder.
+    take: function(gone, done) {
+      var store = this;
+      var holder = null, seen = null;
+      var tx;
+      try {
+        tx = store.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        return done(e);
+      }
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      var released = store.released();
+      files.get(store.kLeaseKey).onsuccess = function(e) {
+        var lease = e.target.result;
+        seen = lease ? lease.owner : null;
+        if (lease && lease.owner !== gone && lease.owner !== released) {
+          holder = lease.owner;
+          return;
+        }
+        files.put({owner: store.me}, store.kLeaseKey);
+      };
+      tx.oncomplete = function() {
+        if (holder !== null) store.ask(holder, done);
+        else store.taken(done);
+      };
+      tx.onabort = function() {
+        // The lease could not be written: the page plays, and each of its
+        // syncs tries to write it again with the files.
+        store.unwritten = seen;
+        store.taken(done);
+      };
+    },
+
+    taken: function(done) {
+      this.held = true;
+      var page = Module['spinPage'];
+      if (page) page.waiting(false);
+      done(null);
+    },
+
+    // Whether the page that holds the lease is still there: it answers at
+    // once, unless it has gone.
+    ask: function(holder, done) {
+      var store = this;
+      if (!store.channel) return store.take(holder, done);
+      var silence = setTimeout(function() {
+        store.asked = null;
+        store.take(holder, done);
+      }, store.kAnswerMs);
+      store.asked = {holder: holder, answered: function() {
+        clearTimeout(silence);
+        store.asked = null;
+        var page = Module['spinPage'];
+        if (page) page.waiting(true);
+        var later = setTimeout(function() { store.retry(); }, store.kRetryMs);
+        store.retry = function() {
+          clearTimeout(later);
+          store.retry = null;
+          store.take(null, done);
+        };
+      }};
+      store.channel.postMessage({ask: holder});
+    },
+
+    // What another page of this site said on the channel.
+    heard: function(message) {
+      if (!message || typeof message != 'object') return;
+      if (message.ask !== undefined) {
+        if (message.ask === this.me && this.held && !this.lost)
+          this.channel.postMessage({here: this.me});
+      } else if (message.here !== undefined) {
+        if (this.asked && this.asked.holder === message.here) this.asked.answered();
+      } else if (message.released !== undefined) {
+        if (this.retry) this.retry();
+      }
+    },
+
+    // Whether a sync that finds `lease` may store: the lease is this page's,
+    // or nobody's, or this page could not write its name over it.
+    mayStore: function(lease) {
+      return !lease || lease.owner === this.me ||
+          (this.unwritten !== undefined && lease.owner === this.unwritten);
+    },
+
+    // The page is closed or reloaded: the lease is let go, and a page that
+    // waits for it is told. A transaction begun by a closing page is not
+    // carried out: the name it let go of is left in the page's local
+    // storage, which keeps what a closing page writes. (Without it, the
+    // next page asks, and takes the lease over when nobody answers.)
+    release: function() {
+      if (!this.held || this.lost) return;
+      this.held = false;
+      try {
+        localStorage.setItem(this.releasedKey, this.me);
+      } catch (e) {
+        // no local storage for this page
+      }
+      if (this.channel) this.channel.postMessage({released: this.me});
+    },
+    released: function() {
+      try {
+        return localStorage.getItem(this.releasedKey);
+      } catch (e) {
+        return null;
+      }
+    },
+
+    // Back in view: whether another page took the lease meanwhile.
+    check: function() {
+      if (!this.held || this.lost) return;
+      var store = this;
+      var request;
+      try {
+        request = store.db.transaction([IDBFS.DB_STORE_NAME], 'readonly')
+            .objectStore(IDBFS.DB_STORE_NAME).get(store.kLeaseKey);
+      } catch (e) {
+        return;  // the database closed: the next sync says so
+      }
+      request.onsuccess = function() {
+        if (!store.mayStore(request.result)) store.lose();
+      };
+    },
+
+    lose: function() {
+      if (this.lost) return;
+      this.lost = true;
+      var page = Module['spinPage'];
+      if (page) page.lost();
+    },
+
+    // IDBFS's reconcile, with the changes above: the changed entries of
+    // `src` copied to `dst` (the folder to IndexedDB, or back at the start)
+    // in one transaction, and callback(error) when it fails in any way.
+    reconcile: function(src, dst, callback) {
+      var store = this;
+      var create = [], remove = [];
+      Object.keys(src.entries).forEach(function(path) {
+        var from = src.entries[path], to = dst.entries[path];
+        if (!to || from['timestamp'].getTime() != to['timestamp'].getTime()) create.push(path);
+      });
+      Object.keys(dst.entries).forEach(function(path) {
+        if (!src.entries[path]) remove.push(path);
+      });
+      if (create.length === 0 && remove.length === 0) return callback(null);
+
+      var toRemote = dst.type === 'remote';
+      var tx;
+      try {
+        tx = (toRemote ? dst.db : src.db).transaction([IDBFS.DB_STORE_NAME],
+                                                     toRemote ? 'readwrite' : 'readonly');
+      } catch (e) {
+        return callback(e);
+      }
+      var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+      var failure = null;
+      function fail(error) {
+        if (failure !== null) return;
+        failure = error;
+        try {
+          tx.abort();
+        } catch (e) {
+          // finished already
+        }
+      }
+      function done(error) {
+        if (error) fail(error);
+      }
+      // A request that fails aborts the transaction, which says why.
+      tx.oncomplete = function() { callback(null); };
+      tx.onabort = function() { callback(failure || tx.error || new Error('aborted')); };
+
+      function copy() {
+        create.sort().forEach(function(path) {
+          if (toRemote) {
+            IDBFS.loadLocalEntry(path, function(error, entry) {
+              if (error) return fail(error);
+              try {
+                files.put(entry, path);
+              } catch (e) {
+                fail(e);
+              }
+            });
+          } else {
+            var request = files.get(path);
+            request.onsuccess = function() { IDBFS.storeLocalEntry(path, request.result, done); };
+          }
+        });
+        // Files before the folders that hold them.
+        remove.sort().reverse().forEach(function(path) {
+          if (toRemote) files.delete(path);
+          else IDBFS.removeLocalEntry(path, done);
+        });
+      }
+      if (!toRemote) return copy();
+      var held = files.get(store.kLeaseKey);
+      held.onsuccess = function() {
+        var lease = held.result;
+        if (!store.mayStore(lease)) {
+          store.lose();
+          fail(store.kLost);
+          return;
+        }
+        if (!lease || lease.owner !== store.me) {
+          files.put({owner: store.me}, store.kLeaseKey);
+          tx.addEventListener('complete', function() { store.unwritten = undefined; });
+        }
+        copy();
+      };
+    },
+
+    // The error of a failed sync as the program's errno: a used-up quota
+    // is a full disk.
+    errno: function(error) {
+      if (error === this.kLost) return {{{ cDefine('EBUSY') }}};
+      if (error && error.name === 'QuotaExceededError') return {{{ cDefine('ENOSPC') }}};
+      return {{{ cDefine('EIO') }}};
+    },
+  },
+
   spin_web_mount__sig: 'ii',
-  spin_web_mount__deps: ['$FS', '$IDBFS'],
+  spin_web_mount__deps: ['$FS', '$IDBFS', '$spinStore'],
   spin_web_mount: function(pathPointer) {
     // (The code of a sleeping import runs again when the program wakes, up
     // to handleSleep, which then returns the result: all work goes inside.)
@@ -76,15 +359,18 @@ mergeInto(LibraryManager.library, {
       var path = UTF8ToString(pathPointer);
       FS.mkdir(path);
       FS.mount(IDBFS, {}, path);
-      FS.syncfs(true, function(error) {
-        if (error) {
-          // No IndexedDB here (a private window of some browsers): the
-          // folder stays, in memory only, so that every write still works.
-          FS.unmount(path);
-          wakeUp(-1);
-          return;
-        }
-        wakeUp(0);
+      // No IndexedDB here (a private window of some browsers): the folder
+      // stays, in memory only, so that every write still works.
+      function inMemory() {
+        FS.unmount(path);
+        wakeUp(-1);
+      }
+      spinStore.open(path, function(error) {
+        if (error) return inMemory();
+        FS.syncfs(true, function(error) {
+          if (error) return inMemory();
+          wakeUp(0);
+        });
       });
     });
   },
@@ -94,7 +380,7 @@ mergeInto(LibraryManager.library, {
   // kept, and two writes within a millisecond have the same one: each sync
   // moves it past the last kept.
   fd_sync__sig: 'ii',
-  fd_sync__deps: ['$FS', '$SYSCALLS'],
+  fd_sync__deps: ['$FS', '$SYSCALLS', '$spinStore'],
   fd_sync: function(fd) {
     var stream;
     try {
@@ -111,7 +397,7 @@ mergeInto(LibraryManager.library, {
       if (node.timestamp <= kept) node.timestamp = kept + 1;
       mount.type.syncfs(mount, false, function(error) {
         if (error) {
-          wakeUp({{{ cDefine('EIO') }}});
+          wakeUp(spinStore.errno(error));
           return;
         }
         node.spinKeptTimestamp = node.timestamp;

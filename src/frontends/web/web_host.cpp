@@ -66,6 +66,12 @@ void WebHost::ShowStatus(bool awaitingKey) {
 
 void WebHost::Ended() {
   ended_ = true;
+  // The program's last screen stays, without a cursor blinking in it: the
+  // page offers to play again.
+  spin_web_cursor(nullptr, nullptr, 0, 0, 0, 0, 0, 0);
+  const RgbImage& image = picture_.image();
+  if (!rgba_.empty())
+    spin_web_draw(rgba_.data(), image.width, image.height, 0, 0, image.width, image.height);
   ShowStatus(false);
 }
 

@@ -4,19 +4,19 @@
 // the puzzle-file tools of the command line; the game as played is recorded
 // in the page's memory for its "Save recording" button.
 #include <emscripten/emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "data/file_descriptor.h"
+#include "data/puzzle_file.h"
 #include "data/puzzle_text.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
@@ -49,22 +49,32 @@ std::optional<std::string> PageParameter(const char* name) {
   return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
-// The first visit: the starter puzzles become the player's SPINWORD.DAT.
-// An existing file, even an empty one, is the player's and stays.
+// The starter puzzles written into `file` (opened to import into, and
+// missing); "" or why they were not.
+std::string StoreStarterSet(PuzzleFile& file) {
+  PuzzleFile starter;
+  if (std::string error = starter.Open(kStarterFile, PuzzleFileUse::Export); !error.empty())
+    return error;
+  std::vector<PuzzleRecord> records;
+  const int16_t count = starter.CountPuzzles();
+  for (int32_t n = 1; n <= count; ++n) records.push_back(starter.ReadPuzzle(n));
+  if (std::string error = starter.TakeReadError(); !error.empty()) return error;
+  return file.Replace(records);
+}
+
+// The first visit: the starter puzzles become the player's SPINWORD.DAT,
+// whole or not at all, as an import writes the file: beside it, then
+// renamed into place. An existing file, even an empty one, is the player's
+// and stays.
 void SeedPuzzles() {
-  std::ifstream in(kStarterFile, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  const FileDescriptor fd =
-      FileDescriptor::Open(kDataDir / "SPINWORD.DAT", O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (!fd) return;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
-  const bool kept = done == bytes.size() && ::fsync(fd.get()) == 0;
-  if (!kept) spin_web_message("The starter puzzles could not be stored in this browser.", 1);
+  PuzzleFile file;
+  std::string error = file.Open(kDataDir / "SPINWORD.DAT", PuzzleFileUse::Import);
+  if (error.empty() && file.IsOpen()) return;
+  if (error.empty()) error = StoreStarterSet(file);
+  if (error.empty()) return;
+  if (!error.ends_with('.')) error += '.';
+  spin_web_message(("The starter puzzles could not be stored in this browser: " + error).c_str(),
+                   1);
 }
 
 void Import(Program& program, const std::filesystem::path& file) {
@@ -86,6 +96,19 @@ void Import(Program& program, const std::filesystem::path& file) {
 }  // namespace
 
 }  // namespace spin
+
+// The page's folder has no hard links, and the program makes one only to
+// give a new file its name where no file has it (then removes the old
+// name): the file is moved instead, unless the name is taken. Nothing runs
+// between the look and the move.
+extern "C" int link(const char* from, const char* to) {
+  struct stat st {};
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from, to);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_export() {
   std::ostringstream out, err;

@@ -11,6 +11,9 @@
   const stage = document.getElementById('stage');
   const touchKeys = document.getElementById('touch-keys');
   const focusHint = document.getElementById('focus-hint');
+  const ended = document.getElementById('ended');
+  const endedText = document.getElementById('ended-text');
+  const playAgain = document.getElementById('play-again');
   const commands = document.getElementById('commands');
   const message = document.getElementById('message');
   const spoken = document.getElementById('spoken');
@@ -23,9 +26,12 @@
   // read it too.
   const state = {
     phase: '',
+    started: false,      // the program runs: it has told the page its first phase
     awaitingKey: false,  // asleep until a key, with no key waiting
     keyWaits: 0,         // how many such sleeps have begun
     ended: false,
+    waiting: false,      // for another page that has the stored files
+    lost: false,         // another page took them over from this one
     firstWaitMs: null,   // when it first waited for a key, from the page's start
     lastExport: null,    // {status, text (bytes), messages}
     lastRecording: null, // the bytes last saved by "Save recording"
@@ -35,7 +41,19 @@
   };
   window.spinword = state;
 
+  // A touch screen (a finger, no mouse) is told to tap, not to click, and
+  // is given no key legend.
+  const touch = matchMedia('(pointer: coarse)').matches;
+  if (touch) {
+    focusHint.textContent = 'Tap to play';
+    view.setAttribute('aria-label', 'The SPINWORD screen: tap it for the keyboard, or play ' +
+                      'with the buttons');
+  }
+
   // ---- The message line ----
+
+  const kLost = 'SPINWORD was opened in another tab or window, which keeps the puzzles and the ' +
+      'top ten now: this page stores nothing more.';
 
   // A message about an import goes at the next key: it was about that
   // moment's request.
@@ -170,14 +188,17 @@
     return document.hasFocus() && (active === view || active === touchKeys);
   }
   function showFocus() {
-    focusHint.hidden = !Module.calledRun || state.ended || keysReachGame();
+    focusHint.hidden = !state.started || state.ended || state.lost || keysReachGame();
+    // The focus on the view is shown around the stage: an outline on the
+    // view would cover the picture's edge.
+    stage.classList.toggle('focused', document.activeElement === view);
   }
   for (const event of ['focusin', 'focusout']) document.addEventListener(event, showFocus);
   for (const event of ['focus', 'blur']) window.addEventListener(event, showFocus);
 
   // A key for the program, as KeyboardEvent gives it; true when taken.
   function sendKey(code, key, location, modifiers) {
-    if (!Module.calledRun) return false;
+    if (!state.started || state.lost) return false;
     // Browsers allow sound only after a gesture, and Esc is none.
     if (key !== 'Escape') Module.spinStartAudio();
     if (messageClearsAtKey) show('');
@@ -198,20 +219,51 @@
     }
   }
 
+  // Tab and Shift+Tab are the game's keys, so the focus never leaves the
+  // picture by them: Esc held takes it out, to the buttons (and from them
+  // on to the files and the message). Esc pressed and let go is the game's
+  // Esc, given to it when let go.
+  const kEscHoldMs = 800;
+  let escHeld = null;  // the timer of an Esc pressed, while it is held
+  function leaveGame() {
+    escHeld = null;
+    const buttons = [...document.querySelectorAll('#commands button, #files button')];
+    const first = buttons.find((b) => !b.disabled && b.offsetParent !== null);
+    if (first) first.focus();
+  }
   function onKeyDown(e) {
     // A touch screen's keyboard names no key: its text comes as input.
     if (e.isComposing || e.key === 'Unidentified' || e.keyCode === 229) return;
-    if (!Module.calledRun) return;
+    if (!state.started) return;
     if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
       return;
     }
+    if (e.code === 'Escape') {
+      e.preventDefault();
+      if (escHeld === null && !e.repeat) escHeld = setTimeout(leaveGame, kEscHoldMs);
+      return;
+    }
     // Keys the program has no use for stay the browser's: F11, F12, Ctrl+R...
     if (sendKey(e.code, e.key, e.location, modifiers(e))) e.preventDefault();
   }
-  view.addEventListener('keydown', onKeyDown);
-  touchKeys.addEventListener('keydown', onKeyDown);
+  function onKeyUp(e) {
+    if (e.code !== 'Escape' || escHeld === null) return;
+    clearTimeout(escHeld);
+    escHeld = null;
+    sendKey(e.code, e.key, e.location, modifiers(e));
+  }
+  // An Esc held as the focus goes elsewhere (a click) is nobody's.
+  function dropEsc() {
+    if (escHeld !== null) clearTimeout(escHeld);
+    escHeld = null;
+  }
+  for (const element of [view, touchKeys]) {
+    element.addEventListener('keydown', onKeyDown);
+    element.addEventListener('keyup', onKeyUp);
+    element.addEventListener('blur', dropEsc);
+  }
 
   // A touch screen's keyboard: what it types, character by character, as
   // the keys that type it (a small letter with Shift, as the program keeps
@@ -237,7 +289,7 @@
     e.preventDefault();  // the focus is the page's to place
     if (e.pointerType === 'touch' || e.pointerType === 'pen') touchKeys.focus({preventScroll: true});
     else view.focus({preventScroll: true});
-    if (Module.calledRun) Module.spinStartAudio();
+    if (state.started) Module.spinStartAudio();
   });
 
   // The on-screen buttons press the very keys they name. They keep the
@@ -296,29 +348,75 @@
 
   // ---- The program ----
 
-  function ready() {
+  function greet() {
+    show(touch ? 'Tap the screen for the keyboard, or play with the buttons.'
+               : 'Click the screen, then play with the keyboard, or with the buttons.');
+  }
+  // The program runs, with the stored files: the page's buttons work.
+  function started() {
+    state.started = true;
     exportButton.disabled = false;
     importButton.disabled = false;
     saveRecordingButton.disabled = false;
-    show('Click the screen, then play with the keyboard, or with the buttons.');
     view.focus({preventScroll: true});
+  }
+
+  // The program has ended, or another page has the files: the picture is
+  // left as it is, the game's buttons go, and a button starts the program
+  // again (the page loaded anew, the stored files kept).
+  function stopped(text, button, said, error) {
+    for (const b of commands.querySelectorAll('button')) b.disabled = true;
+    endedText.textContent = text;
+    playAgain.textContent = button;
+    ended.hidden = false;
+    show(said, error);
+    playAgain.focus({preventScroll: true});
     showFocus();
+  }
+  playAgain.addEventListener('click', () => location.reload());
+  // After a button of the page's, the keys go back to the game, while there
+  // is one.
+  function backToGame() {
+    if (state.started && !state.ended && !state.lost) view.focus({preventScroll: true});
   }
 
   const Module = {
     canvas: screen,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: ready,
+    onRuntimeInitialized: greet,
     spinPage: {
-      status(phase, awaitingKey, ended) {
+      status(phase, awaitingKey, hasEnded) {
+        if (!state.started) started();
         state.phase = phase;
         if (awaitingKey && !state.awaitingKey) state.keyWaits += 1;
         if (awaitingKey && state.firstWaitMs === null) state.firstWaitMs = performance.now();
         state.awaitingKey = awaitingKey;
-        if (ended && !state.ended) show('The program has ended; reload the page to play again.');
-        state.ended = ended;
+        const ending = hasEnded && !state.ended;
+        state.ended = hasEnded;
+        if (ending && !state.lost) {
+          stopped('The program has ended.', 'Play again', 'The program has ended: Play again ' +
+                  'starts it anew, with the puzzles and the top ten kept.', false);
+        }
         showFocus();
+      },
+      // Whether another page of SPINWORD holds the stored files, and this
+      // one waits for it to close.
+      waiting(on) {
+        if (on) {
+          state.waiting = true;
+          show('SPINWORD is open in another tab or window of this browser: play there, or ' +
+               'close it, and this page starts.', true);
+        } else if (state.waiting) {
+          state.waiting = false;
+          greet();
+        }
+      },
+      // Another page took the stored files over while this one slept.
+      lost() {
+        state.lost = true;
+        importButton.disabled = true;
+        stopped('SPINWORD is open in another tab or window.', 'Play here', kLost, true);
       },
       message: show,
       drew: redraw,
@@ -345,9 +443,9 @@
       },
       imported(status, messages) {
         state.lastImport = {status, messages};
-        show(messages, status !== 0);
+        show(state.lost ? messages + kLost : messages, status !== 0);
         messageClearsAtKey = true;
-        view.focus({preventScroll: true});
+        backToGame();
       },
     },
   };
@@ -366,12 +464,12 @@
 
   saveRecordingButton.addEventListener('click', () => {
     Module.spinSaveRecording();
-    view.focus({preventScroll: true});
+    backToGame();
   });
 
   exportButton.addEventListener('click', () => {
     Module.spinExport();
-    view.focus({preventScroll: true});
+    backToGame();
   });
   importButton.addEventListener('click', () => importFile.click());
   importFile.addEventListener('change', async () => {
@@ -404,19 +502,11 @@
     document.body.appendChild(program);
   }
 
-  // One page at a time: each keeps its own copy of the files and stores all
-  // of it at every write, so a second one would undo the first one's changes.
-  if (navigator.locks) {
-    navigator.locks.request('spinword', {ifAvailable: true}, (lock) => {
-      if (!lock) {
-        show('SPINWORD is open in another tab or window of this browser: play there, ' +
-             'or close it and reload this page.', true);
-        return undefined;
-      }
-      start();
-      return new Promise(() => {});  // held as long as the page is open
-    });
-  } else {
-    start();
-  }
+  // One page at a time stores the files (spinword.js waits until no other
+  // page has them). A page kept to come back to would come back without
+  // them: it starts again.
+  window.addEventListener('pageshow', (e) => {
+    if (e.persisted) location.reload();
+  });
+  start();
 })();
