@@ -353,6 +353,21 @@ TEST(ScriptedRun, ADumpThatFailsLeavesNoFileBehind) {
   EXPECT_TRUE(ReadBytes(dir / "old.png") == "an older picture");
 }
 
+TEST(ScriptedRun, AScreenshotTheDiskRefusesIsSaidInTheProgramsWordsOnly) {
+  // The game screen's picture is larger than the file may grow, and than
+  // what the stream keeps before it writes: the PNG library meets the
+  // refusal itself.
+  TempDir dir;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  WriteBytes(dir / "keys.txt", "N N 1 \"ANN\" <Enter> <wait 12>\n");
+  Launch launch{{"--headless", "--keys", "keys.txt", "--screenshot", "s.png"}, dir.path()};
+  launch.fileSizeLimit = 6000;
+  Outcome o = Spinword(launch);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "spinword: cannot write s.png: the file has reached the largest size allowed\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.png"));
+}
+
 TEST(ScriptedRun, AReplayGivesTheSameDumpsByteForByte) {
   // A game to its first turn: the title, the names, the set-up splash, the
   // wheel's flourish with its clicks and the ding, the round's board; a

@@ -221,11 +221,39 @@ std::string WriteTextFile(const std::string& text, const std::filesystem::path& 
   return out->Commit();
 }
 
+namespace {
+
+// Where libpng writes, and the error of the write that failed: the message
+// is the program's own, from FileErrorText, never libpng's.
+struct PngOutput {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+void PngWrite(png_structp png, png_bytep data, size_t size) {
+  auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, size, out->file) != size) {
+    out->error = errno ? errno : EIO;
+    png_error(png, "write");
+  }
+}
+
+void PngFlush(png_structp) {}
+
+// libpng says nothing on standard error: a failure goes back to WritePng.
+void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarned(png_structp, png_const_charp) {}
+
+}  // namespace
+
 std::string WritePng(const PngPixels& pixels, const std::filesystem::path& file) {
   std::string error;
   std::unique_ptr<DumpFile> out = DumpFile::Create(file, false, &error);
   if (!out) return error;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // Off the stack: it changes between setjmp and the jump back.
+  const auto output = std::make_unique<PngOutput>(PngOutput{out->get()});
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
@@ -233,9 +261,9 @@ std::string WritePng(const PngPixels& pixels, const std::filesystem::path& file)
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return out->Failure(errno ? errno : EIO);
+    return output->error ? out->Failure(output->error) : "cannot encode the picture";
   }
-  png_init_io(png, out->get());
+  png_set_write_fn(png, output.get(), PngWrite, PngFlush);
   png_set_IHDR(png, info, pixels.width, pixels.height, 8,
                pixels.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
