@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -66,49 +65,10 @@ std::string CannotMakeTemporary(const std::filesystem::path& file) {
   return {};
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool SameNameAsideFromCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 }  // namespace
 
 std::string CannotWriteIn(const std::filesystem::path& folder) {
   return CannotMakeTemporary(folder / "spinword");
-}
-
-std::string TakesPlaceOfDataFile(const std::filesystem::path& file,
-                                 std::span<const std::filesystem::path> dataFiles) {
-  // A dump through a link lands where the link leads, existing or not.
-  std::filesystem::path target = file;
-  std::error_code ec;
-  for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, ec); ++hop) {
-    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-    if (ec) break;
-    target = next.is_absolute() ? next : FolderOf(target) / next;
-  }
-  struct stat at {};
-  struct stat folder {};
-  const bool exists = ::stat(target.c_str(), &at) == 0;
-  const bool folderExists = ::stat(FolderOf(target).c_str(), &folder) == 0;
-  for (const std::filesystem::path& data : dataFiles) {
-    struct stat d {};
-    struct stat dataFolder {};
-    const bool same =
-        (exists && ::stat(data.c_str(), &d) == 0 && SameFile(at, d)) ||
-        (folderExists && ::stat(FolderOf(data).c_str(), &dataFolder) == 0 &&
-         SameFile(folder, dataFolder) &&
-         SameNameAsideFromCase(target.filename().string(), data.filename().string()));
-    if (same)
-      return "cannot write " + Shown(file) + ": it would take the place of " +
-             data.filename().string() + " in the data folder";
-  }
-  return {};
 }
 
 std::string CannotWriteDump(const std::filesystem::path& file) {
