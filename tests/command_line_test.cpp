@@ -368,6 +368,20 @@ TEST(ScriptedRun, AScreenshotTheDiskRefusesIsSaidInTheProgramsWordsOnly) {
   EXPECT_FALSE(std::filesystem::exists(dir / "s.png"));
 }
 
+TEST(ScriptedRun, AFileSizeLimitIsAFailedWriteNotTheEndOfTheProgram) {
+  // As a shell with `ulimit -f` starts it, the signal for a file grown past
+  // the limit as it is by default.
+  TempDir dir;
+  const std::string err = (dir / "err").string();
+  const int status =
+      std::system(("cd '" + dir.path().string() + "' && ulimit -f 2 && exec " + SPINWORD_BINARY +
+                   " --headless --screenshot s.png 2>'" + err + "'")
+                      .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadBytes(err),
+            "spinword: cannot write s.png: the file has reached the largest size allowed\n");
+}
+
 TEST(ScriptedRun, AReplayGivesTheSameDumpsByteForByte) {
   // A game to its first turn: the title, the names, the set-up splash, the
   // wheel's flourish with its clicks and the ding, the round's board; a
