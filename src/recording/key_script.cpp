@@ -62,8 +62,6 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// 16 hexadecimal digits; with `absent`, also "none" (no such file) and
-// "unread" (a file the recording could not take in).
 // A byte count: decimal digits, no more than a file could hold.
 std::optional<uint64_t> ParseSize(std::string_view text) {
   if (text.empty() || text.size() > 12) return std::nullopt;
@@ -75,6 +73,8 @@ std::optional<uint64_t> ParseSize(std::string_view text) {
   return n;
 }
 
+// 16 hexadecimal digits; with `absent`, also "none" (no such file) and
+// "unread" (a file the recording could not take in).
 bool IsFingerprint(std::string_view text, bool absent) {
   if (absent && (text == "none" || text == "unread")) return true;
   if (text.size() != 16) return false;
@@ -377,7 +377,6 @@ KeyScriptReader::Result KeyScriptReader::TakeData(std::string_view token, std::s
   };
   if (!fileBytes_)
     return fail("<data ...> carries the bytes of the <file NAME FINGERPRINT SIZE> before it");
-  if (wait_ || keyAt_) return fail("a recording's data takes no <wait S> or <at T> before it");
   std::optional<std::string> bytes = FromBase64(text);
   if (!bytes || bytes->empty()) return fail("<data ...> holds a file's bytes in base64");
   FileBytes& file = *fileBytes_;

@@ -76,8 +76,9 @@ struct RecordingFile {
 // again, so that no line is torn in the middle of the file.
 class Recorder : public HostInFront {
  public:
-  // The most kept for a file that takes nothing: past it the recording stops.
-  static constexpr size_t kMaxUnwritten = 1 << 20;
+  // The most kept for a file that takes nothing: past it the recording
+  // stops. More than a header with the largest puzzle file (2.9 MB).
+  static constexpr size_t kMaxUnwritten = 4 << 20;
 
   // Writes the header into `file`: the start clock and the data files of
   // `dataDir`, whole.
