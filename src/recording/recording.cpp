@@ -86,14 +86,11 @@ RecordingFile RecordingFile::Open(const std::filesystem::path& file, std::string
   if (::fstat(r.fd.get(), &st) != 0) return cannot(failed(errno));
   if (!S_ISREG(st.st_mode)) return cannot(NotAFileReason("it", st.st_mode));
   ::fcntl(r.fd.get(), F_SETFL, ::fcntl(r.fd.get(), F_GETFL) & ~O_NONBLOCK);
-  int e = ::ftruncate(r.fd.get(), 0) == 0 ? 0 : errno;
   // The first line shows that the file takes writing at all.
-  const std::string first = "# SPINWORD " SPINWORD_VERSION
-                            " recording; play it back with: spinword --headless --replay FILE\n";
-  ssize_t n = -1;
-  while (e == 0 && (n = ::write(r.fd.get(), first.data(), first.size())) < 0 && errno == EINTR) {
-  }
-  if (e == 0 && n != static_cast<ssize_t>(first.size())) e = n < 0 ? errno : EIO;
+  int e = ::ftruncate(r.fd.get(), 0) == 0 ? 0 : errno;
+  if (e == 0)
+    e = r.fd.WriteAll("# SPINWORD " SPINWORD_VERSION
+                      " recording; play it back with: spinword --headless --replay FILE\n");
   if (e != 0) {
     r.Discard();
     return cannot(failed(e));
@@ -176,16 +173,7 @@ void Recorder::WriteKept() {
     return;
   }
   size_t done = 0;
-  int error = 0;
-  while (done < unwritten_.size()) {
-    const ssize_t n = ::write(fd_.get(), unwritten_.data() + done, unwritten_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const int error = fd_.WriteAll(unwritten_, &done);
   unwritten_.erase(0, done);
   if (error == 0) {
     if (refused_) Say("the recording " + shownName_ + " is written again; nothing of it was lost");

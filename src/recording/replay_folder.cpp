@@ -169,13 +169,7 @@ std::string WriteWholeFile(const std::filesystem::path& file, std::string_view b
   };
   FileDescriptor fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (!fd) return cannot(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return cannot(n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
-  }
+  if (const int error = fd.WriteAll(bytes); error != 0) return cannot(error);
   if (const int error = fd.Close(); error != 0) return cannot(error);
   return {};
 }
