@@ -36,7 +36,7 @@ struct Slot {
 Slot slots[4];
 int slotsUsed = 0;
 struct sigaction before[std::size(kSignals)];
-bool handled[std::size(kSignals)] = {};
+bool takenOver[std::size(kSignals)] = {};  // the handler is ours while a slot is used
 
 void EndBySignal(int signal) {
   for (Slot& slot : slots) {
@@ -86,8 +86,8 @@ int TakeSlot(const std::filesystem::path& folder) {
       for (size_t i = 0; i < std::size(kSignals); ++i) {
         struct sigaction now {};
         ::sigaction(kSignals[i], nullptr, &now);
-        handled[i] = now.sa_handler == SIG_DFL && !(now.sa_flags & SA_SIGINFO);
-        if (!handled[i]) continue;
+        takenOver[i] = now.sa_handler == SIG_DFL && !(now.sa_flags & SA_SIGINFO);
+        if (!takenOver[i]) continue;
         before[i] = now;
         struct sigaction ours {};
         ours.sa_handler = EndBySignal;
@@ -106,7 +106,7 @@ void GiveSlotBack(int s) {
   slots[s].used = 0;
   if (--slotsUsed > 0) return;
   for (size_t i = 0; i < std::size(kSignals); ++i)
-    if (handled[i]) ::sigaction(kSignals[i], &before[i], nullptr);
+    if (takenOver[i]) ::sigaction(kSignals[i], &before[i], nullptr);
 }
 
 std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
