@@ -215,9 +215,9 @@ class RecordedGame : public ::testing::Test {
   // The line that holds `token` after `from`, 1-based.
   int LineOf(const std::string& token, size_t from = 0) const {
     const size_t at = text_.find(token, from);
-    return at == std::string::npos ? -1
-                                   : 1 + static_cast<int>(std::count(text_.begin(),
-                                                                     text_.begin() + at, '\n'));
+    return at == std::string::npos
+               ? -1
+               : 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + at, '\n'));
   }
 
   TempDir dir_, out_;
@@ -260,7 +260,8 @@ TEST_F(RecordedGame, AnEditedKeyIsCaughtAtThatKey) {
   std::string edited = text_;
   edited[at + 2] = 'S';
   WriteBytes(out_ / "edited.rec", edited);
-  const Result r = RunProgram("--headless --replay " + (out_ / "edited.rec").string(), out_ / "errors");
+  const Result r =
+      RunProgram("--headless --replay " + (out_ / "edited.rec").string(), out_ / "errors");
   EXPECT_EQ(r.status, 1) << r.errors;
   EXPECT_TRUE(Has(r.errors, "the last key given was S at line " + std::to_string(line)))
       << r.errors;
