@@ -43,7 +43,7 @@ cmake --build build-tsan -j"$(nproc)" --target spinword_sound_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/spinword_sound_tests
 
 # The fuzzers, briefly: the puzzle file under the editor's changes, the text
-# form and the key script parser, 15 seconds each.
+# form, the key script parser and a replay of any recording, 15 seconds each.
 scripts/fuzz.sh 15
 
 # The browser build, and the page in headless Chromium, typed into like the

@@ -353,6 +353,35 @@ TEST(ScriptedRun, ADumpThatFailsLeavesNoFileBehind) {
   EXPECT_TRUE(ReadBytes(dir / "old.png") == "an older picture");
 }
 
+TEST(ScriptedRun, AScreenshotTheDiskRefusesIsSaidInTheProgramsWordsOnly) {
+  // The game screen's picture is larger than the file may grow, and than
+  // what the stream keeps before it writes: the PNG library meets the
+  // refusal itself.
+  TempDir dir;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  WriteBytes(dir / "keys.txt", "N N 1 \"ANN\" <Enter> <wait 12>\n");
+  Launch launch{{"--headless", "--keys", "keys.txt", "--screenshot", "s.png"}, dir.path()};
+  launch.fileSizeLimit = 6000;
+  Outcome o = Spinword(launch);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "spinword: cannot write s.png: the file has reached the largest size allowed\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.png"));
+}
+
+TEST(ScriptedRun, AFileSizeLimitIsAFailedWriteNotTheEndOfTheProgram) {
+  // As a shell with `ulimit -f` starts it, the signal for a file grown past
+  // the limit as it is by default.
+  TempDir dir;
+  const std::string err = (dir / "err").string();
+  const int status =
+      std::system(("cd '" + dir.path().string() + "' && ulimit -f 2 && exec " + SPINWORD_BINARY +
+                   " --headless --screenshot s.png 2>'" + err + "'")
+                      .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadBytes(err),
+            "spinword: cannot write s.png: the file has reached the largest size allowed\n");
+}
+
 TEST(ScriptedRun, AReplayGivesTheSameDumpsByteForByte) {
   // A game to its first turn: the title, the names, the set-up splash, the
   // wheel's flourish with its clicks and the ding, the round's board; a

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,9 @@
 #include "machine/keys.h"
 #include "machine/render.h"
 #include "program/program.h"
+#include "recording_host.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/wheel.h"
-#include "recording_host.h"
 #include "scripted_run.h"
 
 namespace spin {
@@ -722,6 +723,44 @@ TEST_F(WindowHostTest, AnEndingMessageStaysUntilAKey) {
   // Closing the window ends the wait as well.
   PushQuit();
   host_->WaitForKey(program.machine);
+}
+
+TEST_F(WindowHostTest, ANoticeShowsAtThePicturesFootUntilItsTimeIsUp) {
+  SDL_Surface* window = SDL_GetWindowSurface(host_->Window());
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->format->BytesPerPixel, 4);
+  auto colour = [&](int x, int y) {
+    uint32_t pixel;
+    std::memcpy(&pixel, static_cast<uint8_t*>(window->pixels) + y * window->pitch + x * 4, 4);
+    uint8_t r, g, b;
+    SDL_GetRGB(pixel, window->format, &r, &g, &b);
+    return std::array<int, 3>{r, g, b};
+  };
+  const std::array<int, 3> black{0, 0, 0}, paper{0xAA, 0, 0};
+  machine_.screen.cursorVisible = false;
+  host_->ShowNotice("SPINWORD: cannot write the recording game.rec: the disk is full.", 0.4);
+  host_->Present(machine_);
+  // A line of text on red at the foot; the screen's own black above it. The
+  // program's screen is as it was.
+  const int foot = window->h - 2;
+  EXPECT_EQ(colour(2, foot), paper);
+  EXPECT_EQ(colour(2, window->h - 30), black);
+  int ink = 0;
+  for (int y = window->h - 24; y < window->h; ++y)
+    for (int x = 0; x < 200; ++x) ink += colour(x, y)[1] > 0;
+  EXPECT_GT(ink, 50);
+  EXPECT_EQ(machine_.screen.Cell(25, 1).ch, ' ');
+  // Gone when its time is up, with the picture back in its place.
+  host_->WaitUntil(machine_, host_->Elapsed() + 0.6, false);
+  EXPECT_FALSE(host_->NoticeShown());
+  EXPECT_EQ(colour(2, foot), black);
+}
+
+TEST(WindowNotice, LongTextGoesOnOneLineAfterAnotherAt78Characters) {
+  EXPECT_EQ(NoticePicture("short").height, 16 + 8);
+  EXPECT_EQ(NoticePicture(std::string(70, 'a') + " " + std::string(10, 'b')).height, 2 * 16 + 8);
+  EXPECT_EQ(NoticePicture(std::string(200, 'a')).height, 16 + 8);  // one word, cut
+  EXPECT_EQ(NoticePicture("x").width, 640);
 }
 
 TEST(WindowOpen, WithoutADisplayTheHeadlessRunIsOffered) {

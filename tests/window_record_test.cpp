@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 #include <variant>
@@ -68,20 +69,21 @@ TEST(WindowOnX11, AGamePlayedAndRecordedReplaysHeadlessToTheSamePicture) {
   for (const char* token : {"> <F1>", "> R\n", "> <F2>", "> O\n", "> <F5>", "> <F3>", "<Enter>"})
     EXPECT_NE(text.str().find(token), std::string::npos) << token;
 
-  // The program replays it headless without leaving it (its last screen's
-  // checksum included) ...
+  // It holds the data files and names no folder: it replays from the file
+  // alone, the folder it was made in gone. The program replays it headless
+  // without leaving it (its last screen's checksum included) ...
+  EXPECT_EQ(text.str().find(dir.path().string()), std::string::npos);
+  std::filesystem::remove_all(dir.path());
   const int status = std::system((std::string(SPINWORD_BINARY) + " --headless --replay " +
                                   recording.string() + " --state " + (out / "state.json").string())
                                      .c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // ... and so does the replay here, whose last screen is the window's picture.
-  auto read = ReadRecording(text.str());
-  ASSERT_TRUE(std::holds_alternative<Recording>(read));
-  TempDir copy;
-  std::filesystem::copy_file(dir / "SPINWORD.DAT", copy / "SPINWORD.DAT");
+  std::optional<ReplayStart> start = StartReplay(text.str(), std::nullopt, std::cerr);
+  ASSERT_TRUE(start);
   HeadlessHost headless(KeyScript{}, 0, kMaxScriptSeconds);
-  Replayer replayer(headless, std::get<Recording>(std::move(read)), false);
-  spin::Program replayed(replayer, copy.path());
+  Replayer replayer(headless, std::move(start->recording), false, start->dir);
+  spin::Program replayed(replayer, start->dir);
   spin::Run(replayed);
   replayer.Finish(replayed.machine.screen);
   EXPECT_EQ(replayer.Drift(), "");

@@ -34,4 +34,20 @@ int FileDescriptor::Close() {
 
 int FileDescriptor::Release() { return std::exchange(fd_, -1); }
 
+int FileDescriptor::WriteAll(std::string_view bytes, size_t* written) const {
+  size_t done = 0;
+  int error = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (written) *written = done;
+  return error;
+}
+
 }  // namespace spin

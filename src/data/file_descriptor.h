@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 namespace spin {
 
@@ -35,6 +37,11 @@ class FileDescriptor {
   // Gives the descriptor up to a new owner (fdopen, say), leaving this one
   // empty.
   int Release();
+
+  // Writes all of `bytes` where the file stands (a short write goes on where
+  // it stopped, an interrupted one again). Returns 0, or the error that
+  // stopped it; `*written` gets the bytes written either way.
+  int WriteAll(std::string_view bytes, size_t* written = nullptr) const;
 
  private:
   int fd_ = -1;

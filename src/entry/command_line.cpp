@@ -20,16 +20,16 @@
 #include <variant>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_text.h"
 #include "entry/data_folder.h"
 #include "frontends/headless/headless_run.h"
-#include "recording/key_script.h"
 #include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
-#include "recording/recording.h"
+#include "recording/key_script.h"
 
 namespace spin {
 
@@ -63,10 +63,11 @@ constexpr const char* kHelp =
     "again. In the editor: 1 to 5 choose, Esc leaves, the cursor keys page the\n"
     "viewer. In the window: Alt+Enter fullscreen, Ctrl+Q ends the program.\n"
     "\n"
-    "--record FILE writes the game as it is played into FILE; --replay FILE plays\n"
-    "it back, in the window at its pace (any key stops watching) or headless at\n"
-    "once, on a copy of the recorded data folder's files unless --dir is given\n"
-    "(the replay then plays, and may write, in DIR: give it a copy).\n"
+    "--record FILE writes the game as it is played into FILE, with the data files\n"
+    "as they were at the start; --replay FILE plays it back, in the window at its\n"
+    "pace (any key stops watching) or headless at once, on those files in a\n"
+    "folder of its own unless --dir is given (the replay then plays, and may\n"
+    "write, in DIR: give it a copy).\n"
     "\n";
 
 struct Options {
@@ -237,7 +238,7 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
   HeadlessRun run;
   if (replay) {
     run.replay = *replay;
-    run.replayOnCopy = !o.dir;
+    run.replayInOwnFolder = !o.dir;
   }
   if (o.keys) {
     if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &run.script);
@@ -259,7 +260,8 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
   if (o.state) run.state = *o.state;
   if (o.until) run.until = PhaseFromName(*o.until);
   run.clock = o.clock.value_or(run.clock);
-  run.maxSeconds = o.maxSeconds.value_or(run.maxSeconds);
+  // A replay is as long as its recording, up to the most any run may be.
+  run.maxSeconds = o.maxSeconds.value_or(replay ? kMaxScriptSeconds : run.maxSeconds);
   return RunHeadless(run, dir);
 }
 
@@ -316,31 +318,27 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
       return 2;
     }
   }
+  // A replay without --dir plays in a folder of its own, from the recording.
   if (o.dir) {
     dir = *o.dir;
-  } else if (o.replay) {
-    auto read = ReadRecording(replay);
-    if (auto* e = std::get_if<ScriptError>(&read)) {
-      std::cerr << "spinword: --replay: line " << e->line
-                << (e->token.empty() ? "" : ", token " + e->token) << ": " << e->message << "\n";
-      return 2;
-    }
-    const std::optional<std::filesystem::path>& folder = std::get<Recording>(read).folder;
-    if (!folder) {
-      std::cerr << "spinword: --replay: the recording names no data folder; give one with "
-                   "--dir (a copy: the replay plays there)\n";
-      return 2;
-    }
-    dir = *folder;
-  } else if (std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr))
+  } else if (!o.replay) {
+    std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr);
+    if (!chosen) return 2;
     dir = *chosen;
-  else
-    return 2;
-  if (auto problem = CheckDir(dir)) {
-    std::cerr << "spinword: " << (o.dir || !o.replay ? "--dir" : "--replay") << ": " << *problem
-              << (o.dir || !o.replay ? "" : "; give the recorded files' folder with --dir")
-              << "\n";
-    return 2;
+  }
+  if (!dir.empty()) {
+    if (auto problem = CheckDir(dir)) {
+      std::cerr << "spinword: --dir: " << *problem << "\n";
+      return 2;
+    }
+  }
+  // The recording may not take the place of a data file.
+  if (o.record) {
+    const GuardedFolder guarded[] = {{dir}};
+    if (std::string cannot = TakesPlaceOfDataFile(*o.record, guarded); !cannot.empty()) {
+      std::cerr << "spinword: --record: " << cannot << "\n";
+      return 2;
+    }
   }
   if (o.exportPuzzles) {
     // Its output would be lost, and a script that checks the status would
@@ -372,7 +370,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   window.record = o.record.value_or("");
   if (o.replay) {
     window.replay = std::move(replay);
-    window.replayOnCopy = !o.dir;
+    window.replayInOwnFolder = !o.dir;
   }
   return startWindow(windowArgv.data(), dir, window);
 }

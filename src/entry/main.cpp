@@ -4,6 +4,7 @@
 // `spinword-window` (the same file built with SPINWORD_WINDOW), found beside
 // it and given the same command line, which opens the window as it is.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,6 +88,10 @@ int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOpt
 int main(int argc, char** argv) {
   spin::ClosedAtStart closed;
   if (!OpenStandardDescriptors(closed)) return 2;
+  // A file that may grow no further (a limit on file sizes) is a write that
+  // fails, said in the program's words, as a full disk is; not the end of
+  // the program, or of a game whose recording it is.
+  ::signal(SIGXFSZ, SIG_IGN);
   // What the program cannot go on from (the memory used up, say) ends it
   // with a plain message rather than an abort.
   try {

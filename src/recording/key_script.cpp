@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/data_files.h"
 #include "machine/decimal.h"
 #include "machine/keys.h"
 #include "machine/printable.h"
+#include "recording/base64.h"
 
 namespace spin {
 
@@ -60,8 +62,21 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-bool IsFingerprint(std::string_view text) {
-  if (text == "none") return true;
+// A byte count: decimal digits, no more than a file could hold.
+std::optional<uint64_t> ParseSize(std::string_view text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return n;
+}
+
+// 16 hexadecimal digits; with `absent`, also "none" (no such file) and
+// "unread" (a file the recording could not take in).
+bool IsFingerprint(std::string_view text, bool absent) {
+  if (absent && (text == "none" || text == "unread")) return true;
   if (text.size() != 16) return false;
   for (char c : text)
     if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
@@ -185,6 +200,11 @@ KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& err
     inClock_ = false;
     i = clockEnd_ + 1;
   }
+  // While a file's bytes are owed, only <data ...> tokens may come.
+  auto owed = [&](std::string_view token) {
+    return fail(token, "the recording's copy of " + fileBytes_->name + " ends " +
+                           std::to_string(fileBytes_->owed) + " bytes short of its size");
+  };
   if (inQuote_) {
     if (i < quoteEnd_) {
       auto key = KeyForCharacter(text[i]);
@@ -211,6 +231,7 @@ KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& err
       while (i < text.size() && text[i] != '\n') ++i;
       continue;
     }
+    if (fileBytes_ && c != '<') return owed(RestOfLine(text, i).substr(0, 1));
     if (c == '"') {
       size_t close = Closing(text, i, '"');
       if (close == std::string_view::npos)
@@ -229,6 +250,8 @@ KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& err
       const std::string_view token = text.substr(i, close - i + 1);
       const std::string_view inner = text.substr(i + 1, close - i - 1);
       i = close + 1;
+      if (inner.starts_with("data ")) return TakeData(token, inner.substr(5), item, error);
+      if (fileBytes_) return owed(token);
       if (inner.starts_with("wait ")) {
         const std::optional<double> s = ParseDecimal(std::string(inner.substr(5)));
         if (!s || !(*s >= 0) || !(*s <= kMaxScriptSeconds))
@@ -270,13 +293,30 @@ KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& err
       }
       if (inner.starts_with("file ")) {
         const std::vector<std::string_view> words = Words(inner.substr(5));
-        if (words.size() != 2 || (words[0] != "SPINWORD.DAT" && words[0] != "CHAMP.DAT") ||
-            !IsFingerprint(words[1]))
-          return fail(token, "<file NAME FINGERPRINT> names SPINWORD.DAT or CHAMP.DAT and 16 "
-                             "hexadecimal digits, or none");
+        const DataFileKind* kind = words.empty() ? nullptr : DataFileNamed(words[0]);
+        if ((words.size() != 2 && words.size() != 3) || !kind ||
+            !IsFingerprint(words[1], words.size() == 2))
+          return fail(token,
+                      "<file NAME FINGERPRINT [SIZE]> names SPINWORD.DAT or CHAMP.DAT and "
+                      "16 hexadecimal digits (or none, or unread), and the size of the "
+                      "bytes that follow");
+        std::optional<uint64_t> size;
+        if (words.size() == 3) {
+          size = ParseSize(words[2]);
+          if (!size || *size > kind->maxBytes)
+            return fail(token, std::string(kind->name) + " holds at most " +
+                                   std::to_string(kind->maxBytes) + " bytes");
+        }
         if (recorded(ScriptItem::File, token) == Error) return Error;
         item.name = words[0];
         item.fingerprint = words[1];
+        item.size = size;
+        if (size && *size > 0) {
+          fileBytes_ = FileBytes{item.name, item.fingerprint, *size, {}};
+        } else if (size && item.fingerprint != FingerprintOf("")) {
+          return fail(token, "the recording's copy of " + item.name +
+                                 " does not match its fingerprint: it was changed or damaged");
+        }
         return Item;
       }
       if (inner.starts_with("dir ")) {
@@ -325,7 +365,36 @@ KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& err
     return take(ScriptItem::Key, *key, {});
   }
   if (keyAt_) return fail("<at>", "<at T> stands before a key");
+  if (fileBytes_) return owed("");
   return End;
+}
+
+KeyScriptReader::Result KeyScriptReader::TakeData(std::string_view token, std::string_view text,
+                                                  ScriptItem& item, ScriptError& error) {
+  auto fail = [&](std::string message) {
+    error = ScriptError{line_, Printable(token), std::move(message)};
+    return Error;
+  };
+  if (!fileBytes_)
+    return fail("<data ...> carries the bytes of the <file NAME FINGERPRINT SIZE> before it");
+  std::optional<std::string> bytes = FromBase64(text);
+  if (!bytes || bytes->empty()) return fail("<data ...> holds a file's bytes in base64");
+  FileBytes& file = *fileBytes_;
+  if (bytes->size() > file.owed) return fail("the data runs past the size of " + file.name);
+  file.made.Add(*bytes);
+  file.owed -= bytes->size();
+  item = ScriptItem{};
+  item.kind = ScriptItem::Data;
+  item.name = file.name;
+  item.bytes = std::move(*bytes);
+  item.line = line_;
+  if (file.owed == 0) {
+    if (file.made.Text() != file.fingerprint)
+      return fail("the recording's copy of " + file.name +
+                  " does not match its fingerprint: it was changed or damaged");
+    fileBytes_.reset();
+  }
+  return Item;
 }
 
 std::variant<KeyScript, ScriptError> ParseKeyScript(std::string_view text) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "recording/fingerprint.h"
 
 namespace spin {
 
@@ -26,12 +27,15 @@ struct ScriptItem {
   // Key and Snap make a key script. The rest make a recording: Clock (one
   // reading of the program clock, `seconds`), Poll (a look at the keyboard
   // that found no key), Check (the screen's checksum, `check`), and the
-  // header: TimeOfDay (`seconds`), File (`name` and `fingerprint`), Folder
-  // (`name`).
-  enum Kind { Key, Snap, Clock, Poll, Check, TimeOfDay, File, Folder } kind = Key;
+  // header: TimeOfDay (`seconds`), File (`name`, `fingerprint` and, when
+  // the recording holds the file's bytes, their `size`), Data (the next
+  // `bytes` of the file before it), Folder (`name`).
+  enum Kind { Key, Snap, Clock, Poll, Check, TimeOfDay, File, Data, Folder } kind = Key;
   PhysicalKey key;
   std::string snapName;
   std::string name, fingerprint;
+  std::optional<uint64_t> size;
+  std::string bytes;
   std::optional<double> wait;  // seconds after the item before it
   std::optional<double> at;    // a key's time on the program clock, <at T>
   double seconds = 0;
@@ -68,6 +72,9 @@ class KeyScriptReader {
   // Next's one step; `again` when it only opened a quoted text or a
   // <clock ...> and the reading goes on into it.
   Result Step(ScriptItem& item, ScriptError& error, bool& again);
+  // A <data ...> token: the next bytes of the file named before it.
+  Result TakeData(std::string_view token, std::string_view text, ScriptItem& item,
+                  ScriptError& error);
   std::string_view text_;
   size_t at_ = 0;
   int line_ = 1;
@@ -77,6 +84,14 @@ class KeyScriptReader {
   bool inQuote_ = false;
   size_t clockEnd_ = 0;  // inside a <clock ...>: where it closes
   bool inClock_ = false;
+  // A file whose bytes the <data ...> tokens that follow carry: its name,
+  // the bytes still to come and the fingerprint they must make.
+  struct FileBytes {
+    std::string name, fingerprint;
+    uint64_t owed = 0;
+    Fingerprint made;
+  };
+  std::optional<FileBytes> fileBytes_;
 };
 
 // A script that has been checked.

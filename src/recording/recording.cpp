@@ -1,36 +1,28 @@
 #include "recording/recording.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
-#include "program/program.h"
+#include "machine/printable.h"
+#include "recording/base64.h"
+#include "recording/fingerprint.h"
 
 namespace spin {
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull, kFnvPrime = 0x100000001b3ull;
-
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
-  return h;
-}
-
-std::string Hex(uint64_t value, int digits) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value));
-  return text;
-}
+// A data file's bytes go into the header as lines of 76 base64 characters.
+constexpr size_t kDataBytesPerLine = 57;
 
 // A clock value as the program is given it: on the recording's grid of a
 // microsecond, never before the real time.
@@ -40,11 +32,7 @@ double OnGrid(double seconds) {
   return micros / 1e6 >= seconds ? micros / 1e6 : (micros + 1) / 1e6;
 }
 
-// The data files a recording names, in its folder.
-std::pair<const char*, std::filesystem::path> DataFiles(const std::filesystem::path& dir, int i) {
-  return i == 0 ? std::pair{"SPINWORD.DAT", Program::PuzzlePathIn(dir)}
-                : std::pair{"CHAMP.DAT", Program::ChampionsPathIn(dir)};
-}
+std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 std::string Describe(const ScriptItem& item) {
   switch (item.kind) {
@@ -58,73 +46,150 @@ std::string Describe(const ScriptItem& item) {
 
 }  // namespace
 
-std::string FileFingerprint(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "none";
-  uint64_t h = kFnvOffset;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-    h = Fnv(h, buffer, static_cast<size_t>(in.gcount()));
-  return Hex(h, 16);
-}
-
 uint32_t ScreenChecksum(const Screen& s) {
-  uint64_t h = kFnvOffset;
+  Fingerprint f;
   const int head[] = {static_cast<int>(s.mode), s.rows, s.cursorRow, s.cursorCol,
                       s.cursorVisible ? 1 : 0};
-  h = Fnv(h, head, sizeof head);
+  f.Add(head, sizeof head);
   if (s.mode == ScreenMode::Text) {
     for (const TextCell& c : s.cells) {
       const uint8_t cell[] = {c.ch, c.fg, c.bg};
-      h = Fnv(h, cell, sizeof cell);
+      f.Add(cell, sizeof cell);
     }
   } else {
-    h = Fnv(h, s.pixels.data(), s.pixels.size());
+    f.Add(s.pixels.data(), s.pixels.size());
   }
-  h = Fnv(h, s.palette.colors.data(), sizeof s.palette.colors);
+  f.Add(s.palette.colors.data(), sizeof s.palette.colors);
+  const uint64_t h = f.Value();
   return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// --- The file ---
+
+RecordingFile RecordingFile::Open(const std::filesystem::path& file, std::string* error) {
+  const auto cannot = [&](const std::string& why) {
+    *error = "cannot write " + Shown(file) + ": " + why;
+    return RecordingFile{};
+  };
+  const auto failed = [&](int e) { return FileErrorText({FileAction::Write, "", e}); };
+  RecordingFile r;
+  r.path = file;
+  struct stat there {};
+  r.made = ::lstat(file.c_str(), &there) != 0;
+  // Without waiting: a named pipe with no reader is refused, not waited on;
+  // and not cut short before it is known to be an ordinary file.
+  r.fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st {};
+  if (!r.fd && errno == ENXIO && ::stat(file.c_str(), &st) == 0)  // a pipe or socket
+    return cannot(NotAFileReason("it", st.st_mode));
+  if (!r.fd) return cannot(failed(errno));
+  if (::fstat(r.fd.get(), &st) != 0) return cannot(failed(errno));
+  if (!S_ISREG(st.st_mode)) return cannot(NotAFileReason("it", st.st_mode));
+  ::fcntl(r.fd.get(), F_SETFL, ::fcntl(r.fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // The first line shows that the file takes writing at all.
+  int e = ::ftruncate(r.fd.get(), 0) == 0 ? 0 : errno;
+  if (e == 0)
+    e = r.fd.WriteAll("# SPINWORD " SPINWORD_VERSION
+                      " recording; play it back with: spinword --headless --replay FILE\n");
+  if (e != 0) {
+    r.Discard();
+    return cannot(failed(e));
+  }
+  return r;
+}
+
+void RecordingFile::Discard() {
+  fd.Reset();
+  if (made) ::unlink(path.c_str());
+  made = false;
 }
 
 // --- Recording ---
 
-Recorder::Recorder(Host& inner, FileDescriptor fd) : HostInFront(inner), fd_(std::move(fd)) {}
+Recorder::Recorder(Host& inner, RecordingFile file, const std::filesystem::path& dataDir)
+    : HostInFront(inner),
+      fd_(std::move(file.fd)),
+      shownName_(Shown(file.path)),
+      dataDir_(dataDir) {}
 
 Recorder::~Recorder() = default;
+
+std::unique_ptr<Recorder> Recorder::Create(Host& inner, RecordingFile file,
+                                           const std::filesystem::path& dataDir) {
+  std::unique_ptr<Recorder> r(new Recorder(inner, std::move(file), dataDir));
+  r->start_ = std::floor(inner.StartTimeOfDay() * 1e6) / 1e6;
+  r->WriteLine("<time-of-day " + ClockText(r->start_) + ">");
+  r->WriteDataFiles();
+  return r;
+}
 
 std::unique_ptr<Recorder> Recorder::Create(Host& inner, const std::filesystem::path& file,
                                            const std::filesystem::path& dataDir,
                                            std::string* error) {
-  FileDescriptor fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (!fd) {
-    *error = "cannot write " + file.string() + ": " + FileErrorText({FileAction::Write, "", errno});
-    return nullptr;
+  RecordingFile opened = RecordingFile::Open(file, error);
+  if (!opened) return nullptr;
+  return Create(inner, std::move(opened), dataDir);
+}
+
+void Recorder::WriteDataFiles() {
+  EndClockLine();
+  for (const DataFileKind& kind : kDataFiles) {
+    const DataFileBytes file = ReadDataFile(dataDir_, kind);
+    std::string item = "<file " + std::string(kind.name) + " " + file.Fingerprint();
+    if (file.status != DataFileBytes::Read) {
+      unwritten_ += item + ">\n";
+      continue;
+    }
+    unwritten_ += item + " " + std::to_string(file.bytes.size()) + ">\n";
+    const std::string_view bytes = file.bytes;
+    for (size_t at = 0; at < bytes.size(); at += kDataBytesPerLine)
+      unwritten_ += "<data " + ToBase64(bytes.substr(at, kDataBytesPerLine)) + ">\n";
   }
-  std::unique_ptr<Recorder> r(new Recorder(inner, std::move(fd)));
-  r->start_ = std::floor(inner.StartTimeOfDay() * 1e6) / 1e6;
-  r->WriteLine("# SPINWORD " SPINWORD_VERSION
-               " recording; play it back with: spinword --headless --replay FILE");
-  r->WriteLine("<time-of-day " + ClockText(r->start_) + ">");
-  std::error_code ec;
-  const std::string folder = std::filesystem::absolute(dataDir, ec).lexically_normal().string();
-  if (!ec && folder.find_first_of(">\n\r") == std::string::npos)
-    r->WriteLine("<dir " + folder + ">");
-  std::string files;
-  for (int i = 0; i < 2; ++i) {
-    const auto [name, path] = DataFiles(dataDir, i);
-    files += std::string(i ? " " : "") + "<file " + name + " " + FileFingerprint(path) + ">";
-  }
-  r->WriteLine(files);
-  return r;
+  WriteKept();
+}
+
+void Recorder::Say(const std::string& sentence) {
+  if (said_)
+    said_(sentence);
+  else
+    unheard_ = sentence;
+}
+
+void Recorder::OnTrouble(std::function<void(const std::string&)> said) {
+  said_ = std::move(said);
+  if (said_ && !unheard_.empty()) said_(unheard_);
+  unheard_.clear();
 }
 
 void Recorder::WriteLine(const std::string& line) {
-  const std::string text = line + "\n";
+  unwritten_ += line;
+  unwritten_ += '\n';
+  WriteKept();
+}
+
+void Recorder::WriteKept() {
+  if (stopped_) {
+    unwritten_.clear();
+    return;
+  }
   size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd_.get(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a full disk ends the recording, not the game
-    done += static_cast<size_t>(n);
+  const int error = fd_.WriteAll(unwritten_, &done);
+  unwritten_.erase(0, done);
+  if (error == 0) {
+    if (refused_) Say("the recording " + shownName_ + " is written again; nothing of it was lost");
+    refused_ = false;
+    return;
+  }
+  const std::string why = FileErrorText({FileAction::Write, "", error});
+  if (unwritten_.size() > kMaxUnwritten) {
+    stopped_ = true;
+    unwritten_ = std::string();
+    Say("the recording " + shownName_ + " stops here (" + why +
+        "); it replays up to its last whole line");
+  } else if (!refused_) {
+    refused_ = true;
+    Say("cannot write the recording " + shownName_ + ": " + why +
+        "; the game goes on, and what is not written is kept for when it can be");
   }
 }
 
@@ -182,14 +247,29 @@ void Recorder::Finish(const Screen& screen) {
   finished_ = true;
   EndClockLine();
   WriteLine("<check " + Hex(ScreenChecksum(screen), 8) + ">  # the screen at the end");
+  if (!unwritten_.empty() && !stopped_)
+    Say("the recording " + shownName_ +
+        " could not be written to its end; it replays up to its last whole line");
 }
 
 // --- Reading ---
 
+bool Recording::HoldsItsFiles() const {
+  return !files.empty() && std::all_of(files.begin(), files.end(), [](const RecordedFile& f) {
+    return f.bytes || f.fingerprint == "none";
+  });
+}
+
 std::variant<Recording, ScriptError> ReadRecording(std::string_view text) {
+  Recording r;
+  // A last line without its line end was cut short: left out.
+  if (!text.empty() && text.back() != '\n') {
+    r.cutLine = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    const size_t end = text.rfind('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  }
   auto parsed = ParseKeyScript(text);
   if (auto* e = std::get_if<ScriptError>(&parsed)) return *e;
-  Recording r;
   r.script = std::move(std::get<KeyScript>(parsed));
   KeyScriptReader reader(r.script.text);
   ScriptItem item;
@@ -200,7 +280,10 @@ std::variant<Recording, ScriptError> ReadRecording(std::string_view text) {
       r.timeOfDay = item.seconds;
       timeOfDay = true;
     } else if (item.kind == ScriptItem::File) {
-      r.files.emplace_back(item.name, item.fingerprint);
+      r.files.push_back({item.name, item.fingerprint, std::nullopt});
+      if (item.size) r.files.back().bytes.emplace();
+    } else if (item.kind == ScriptItem::Data) {
+      r.files.back().bytes->append(item.bytes);  // the reader has checked it follows its file
     } else if (item.kind == ScriptItem::Folder) {
       r.folder = item.name;
     } else {
@@ -215,23 +298,27 @@ std::variant<Recording, ScriptError> ReadRecording(std::string_view text) {
 std::vector<std::string> FilesThatDiffer(const Recording& recording,
                                          const std::filesystem::path& dir) {
   std::vector<std::string> lines;
-  for (const auto& [name, fingerprint] : recording.files) {
-    const std::filesystem::path path = DataFiles(dir, name == "SPINWORD.DAT" ? 0 : 1).second;
-    const std::string here = FileFingerprint(path);
-    if (here != fingerprint)
-      lines.push_back(name + " is not the recorded one (fingerprint " + here + ", recorded " +
-                      fingerprint + ")");
+  for (const RecordedFile& recorded : recording.files) {
+    const DataFileBytes here = ReadDataFile(dir, *DataFileNamed(recorded.name));
+    if (recorded.fingerprint == "unread")
+      lines.push_back(recorded.name + " could not be read when the game was recorded");
+    else if (here.status == DataFileBytes::NotRead)
+      lines.push_back(recorded.name + " cannot be compared with the recorded one: " + here.reason);
+    else if (here.Fingerprint() != recorded.fingerprint)
+      lines.push_back(recorded.name + " is not the recorded one (fingerprint " +
+                      here.Fingerprint() + ", recorded " + recorded.fingerprint + ")");
   }
   return lines;
 }
 
 // --- Replay ---
 
-Replayer::Replayer(Host& out, Recording recording, bool paced)
+Replayer::Replayer(Host& out, Recording recording, bool paced, std::filesystem::path dir)
     : HostInFront(out),
       recording_(std::move(recording)),
       reader_(recording_.script.text),
-      paced_(paced) {
+      paced_(paced),
+      dir_(std::move(dir)) {
   ReadNext();
 }
 
@@ -239,15 +326,47 @@ void Replayer::ReadNext() {
   ScriptItem item;
   ScriptError error;
   // The script was checked whole: no error comes now. The header and any
-  // snapshot have nothing to give the program.
+  // snapshot have nothing to give the program; the data files it holds
+  // further on are laid out as they come.
   while (reader_.Next(item, error) == KeyScriptReader::Item) {
-    if (item.kind == ScriptItem::TimeOfDay || item.kind == ScriptItem::File ||
-        item.kind == ScriptItem::Folder || item.kind == ScriptItem::Snap)
+    if (item.kind == ScriptItem::TimeOfDay || item.kind == ScriptItem::Folder ||
+        item.kind == ScriptItem::Snap)
       continue;
+    if (item.kind == ScriptItem::File || item.kind == ScriptItem::Data) {
+      if (!inHeader_) TakeFile(item);
+      continue;
+    }
+    inHeader_ = false;
     next_ = std::move(item);
     return;
   }
   next_.reset();
+}
+
+void Replayer::TakeFile(ScriptItem& item) {
+  if (item.kind == ScriptItem::File) {
+    taking_ = RecordedFile{item.name, item.fingerprint, std::nullopt};
+    if (item.size) taking_->bytes.emplace();
+    // A file of some bytes is whole at its last <data ...>.
+    takingOwed_ = item.size.value_or(0);
+    if (takingOwed_ > 0) return;
+  } else if (taking_ && taking_->bytes) {
+    taking_->bytes->append(item.bytes);
+    takingOwed_ -= std::min<uint64_t>(takingOwed_, item.bytes.size());
+    if (takingOwed_ > 0) return;
+  }
+  if (!taking_ || dir_.empty()) return;
+  const RecordedFile file = std::move(*taking_);
+  taking_.reset();
+  std::string trouble;
+  std::error_code ec;
+  if (file.bytes)
+    trouble = WriteWholeFile(dir_ / file.name, *file.bytes);
+  else if (file.fingerprint == "none")
+    std::filesystem::remove(dir_ / file.name, ec);
+  else
+    trouble = "the recording does not hold " + file.name + " as it was changed";
+  if (fileTrouble_.empty()) fileTrouble_ = trouble;
 }
 
 void Replayer::Drifted(const std::string& what) {
@@ -264,6 +383,7 @@ void Replayer::RecordingEnds() {
 
 double Replayer::Elapsed() {
   if (ended_) return now_;
+  if (!fileTrouble_.empty()) Drifted(fileTrouble_);
   if (!next_) RecordingEnds();
   if (next_->kind != ScriptItem::Clock)
     Drifted("the program reads the clock where the recording has " + Describe(*next_));
@@ -283,6 +403,7 @@ void Replayer::CheckScreen(const Screen& screen) {
 
 void Replayer::Look(Machine& machine, std::optional<double> until) {
   if (ended_) return;
+  if (!fileTrouble_.empty()) Drifted(fileTrouble_);
   CheckScreen(machine.screen);
   if (!next_) RecordingEnds();
   // The time passes as it did: in the window at the pace it was played, on
@@ -326,56 +447,83 @@ void Replayer::Finish(const Screen& screen) {
 
 // --- Starting a replay ---
 
-std::optional<ReplayStart> StartReplay(std::string_view text, const std::filesystem::path& folder,
-                                       bool onCopy, std::ostream& err) {
+namespace {
+
+// The data files of an older recording, copied from the folder it names
+// into `into`: "" or why they cannot be.
+std::string CopyDataFiles(const std::filesystem::path& from, ReplayFolder& into) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(from, ec);
+  const std::string named =
+      "the recording holds no data files, and the folder it names, " + Shown(from) + ", ";
+  if (!std::filesystem::exists(status)) return named + "does not exist";
+  if (!std::filesystem::is_directory(status)) return named + "is not a folder";
+  for (const DataFileKind& kind : kDataFiles) {
+    const DataFileBytes file = ReadDataFile(from, kind);
+    if (file.status == DataFileBytes::NotRead)
+      return "cannot copy " + Shown(from / kind.name) + ": " + file.reason;
+    if (file.status == DataFileBytes::Read)
+      if (std::string error = into.Write(kind.name, file.bytes); !error.empty()) return error;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<ReplayStart> StartReplay(std::string_view text,
+                                       const std::optional<std::filesystem::path>& dir,
+                                       std::ostream& err) {
+  const auto say = [&](const std::string& sentence) {
+    err << "spinword: --replay: " << sentence << "\n";
+  };
+  const std::string withDir = "; give a folder that holds the recorded files with --dir";
   auto read = ReadRecording(text);
   if (auto* e = std::get_if<ScriptError>(&read)) {
-    err << "spinword: --replay: line " << e->line << (e->token.empty() ? "" : ", token " + e->token)
-        << ": " << e->message << "\n";
+    say("line " + std::to_string(e->line) + (e->token.empty() ? "" : ", token " + e->token) + ": " +
+        e->message);
     return std::nullopt;
   }
-  ReplayStart start{std::move(std::get<Recording>(read)), nullptr, folder};
-  if (onCopy) {
-    std::string error;
-    if (!(start.copy = FolderCopy::Make(folder, &error))) {
-      err << "spinword: --replay: " << error << "\n";
+  ReplayStart start{std::move(std::get<Recording>(read)), nullptr, {}, {}};
+  const Recording& recording = start.recording;
+  if (recording.cutLine)
+    say("the recording's last line, line " + std::to_string(recording.cutLine) +
+        ", is cut short; the replay plays up to the line before it");
+  std::string error;
+  if (dir) {
+    start.dir = *dir;
+    start.guarded = {{*dir}};
+  } else if (recording.HoldsItsFiles() || recording.folder) {
+    if (!(start.folder = ReplayFolder::Make(&error))) {
+      say(error);
       return std::nullopt;
     }
-    start.dir = start.copy->path();
-  }
-  for (const std::string& line : FilesThatDiffer(start.recording, start.dir))
-    err << "spinword: --replay: " << line << "; the replay may differ\n";
-  return start;
-}
-
-// --- The copy of the data files ---
-
-std::unique_ptr<FolderCopy> FolderCopy::Make(const std::filesystem::path& from,
-                                             std::string* error) {
-  std::error_code ec;
-  std::string name = (std::filesystem::temp_directory_path(ec) / "spinword-replay-XXXXXX").string();
-  if (ec || ::mkdtemp(name.data()) == nullptr) {
-    *error = "cannot make a folder for the copy of the data files: " +
-             FileErrorText({FileAction::Write, "", ec ? ec.value() : errno});
-    return nullptr;
-  }
-  std::unique_ptr<FolderCopy> copy(new FolderCopy);
-  copy->path_ = name;
-  for (int i = 0; i < 2; ++i) {
-    const std::filesystem::path source = DataFiles(from, i).second;
-    if (!std::filesystem::exists(source, ec)) continue;
-    std::filesystem::copy_file(source, copy->path_ / source.filename(), ec);
-    if (ec) {
-      *error = "cannot copy " + source.string() + ": " + ec.message();
-      return nullptr;
+    start.dir = start.folder->path();
+    start.guarded = {{start.dir}};
+    if (recording.HoldsItsFiles()) {
+      for (const RecordedFile& file : recording.files)
+        if (file.bytes && error.empty()) error = start.folder->Write(file.name, *file.bytes);
+    } else {
+      error = CopyDataFiles(*recording.folder, *start.folder);
+      start.guarded.push_back({*recording.folder, "the recorded folder"});
     }
+    if (!error.empty()) {
+      say(error + (recording.HoldsItsFiles() ? "" : withDir));
+      return std::nullopt;
+    }
+  } else {
+    const auto missing =
+        std::find_if(recording.files.begin(), recording.files.end(),
+                     [](const RecordedFile& f) { return f.fingerprint == "unread"; });
+    say(missing != recording.files.end()
+            ? "the recording does not hold " + missing->name +
+                  ", which could not be read when the game was recorded" + withDir
+            : "the recording holds no data files and names no folder" + withDir);
+    return std::nullopt;
   }
-  return copy;
-}
-
-FolderCopy::~FolderCopy() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  if (!recording.HoldsItsFiles() || dir)
+    for (const std::string& line : FilesThatDiffer(recording, start.dir))
+      say(line + "; the replay may differ");
+  return start;
 }
 
 }  // namespace spin

@@ -348,20 +348,20 @@ test('the page plays as the headless frontend does, and keeps its files', async 
   });
 
   await t.test('the game so far, saved as a recording, plays back in the native program', async () => {
-    // The page's files are those of `played` when it loads, as a recording
-    // names them; the replay works on a copy.
+    // The recording holds the page's files as they were when it loaded: the
+    // bare command replays it, in a folder of no data files, and the page's
+    // folder is named nowhere in it.
     await page.load();
     await page.type('N N 2 "ANN" <Enter> "BOB" <Enter>');
     await page.browser.click('#save-recording');
     const saved = join(downloads, 'spinword-recording.txt');
     await waitFor('the recording', () => existsSync(saved) && readFileSync(saved).length > 0);
-    const copy = join(work, 'replayed');
-    mkdirSync(copy);
-    for (const file of ['SPINWORD.DAT', 'CHAMP.DAT'])
-      if (existsSync(join(played, file))) copyFileSync(join(played, file), join(copy, file));
+    assert.doesNotMatch(readFileSync(saved, 'latin1'), /<dir|\/spinword/);
+    const elsewhere = join(work, 'replayed');
+    mkdirSync(elsewhere);
     const png = join(work, 'replayed.png');
-    const r = spawnSync(binary, ['--headless', '--replay', saved, '--dir', copy, '--screenshot', png],
-        {stdio: 'pipe'});
+    const r = spawnSync(binary, ['--headless', '--replay', saved, '--screenshot', png],
+        {stdio: 'pipe', cwd: elsewhere});
     assert.equal(r.status, 0, r.stderr.toString());
     await page.shows('replayed', readRgbPng(png));
   });

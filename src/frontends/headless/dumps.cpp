@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -66,49 +65,10 @@ std::string CannotMakeTemporary(const std::filesystem::path& file) {
   return {};
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool SameNameAsideFromCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 }  // namespace
 
 std::string CannotWriteIn(const std::filesystem::path& folder) {
   return CannotMakeTemporary(folder / "spinword");
-}
-
-std::string TakesPlaceOfDataFile(const std::filesystem::path& file,
-                                 std::span<const std::filesystem::path> dataFiles) {
-  // A dump through a link lands where the link leads, existing or not.
-  std::filesystem::path target = file;
-  std::error_code ec;
-  for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, ec); ++hop) {
-    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-    if (ec) break;
-    target = next.is_absolute() ? next : FolderOf(target) / next;
-  }
-  struct stat at {};
-  struct stat folder {};
-  const bool exists = ::stat(target.c_str(), &at) == 0;
-  const bool folderExists = ::stat(FolderOf(target).c_str(), &folder) == 0;
-  for (const std::filesystem::path& data : dataFiles) {
-    struct stat d {};
-    struct stat dataFolder {};
-    const bool same =
-        (exists && ::stat(data.c_str(), &d) == 0 && SameFile(at, d)) ||
-        (folderExists && ::stat(FolderOf(data).c_str(), &dataFolder) == 0 &&
-         SameFile(folder, dataFolder) &&
-         SameNameAsideFromCase(target.filename().string(), data.filename().string()));
-    if (same)
-      return "cannot write " + Shown(file) + ": it would take the place of " +
-             data.filename().string() + " in the data folder";
-  }
-  return {};
 }
 
 std::string CannotWriteDump(const std::filesystem::path& file) {
@@ -221,11 +181,39 @@ std::string WriteTextFile(const std::string& text, const std::filesystem::path& 
   return out->Commit();
 }
 
+namespace {
+
+// Where libpng writes, and the error of the write that failed: the message
+// is the program's own, from FileErrorText, never libpng's.
+struct PngOutput {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+void PngWrite(png_structp png, png_bytep data, size_t size) {
+  auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, size, out->file) != size) {
+    out->error = errno ? errno : EIO;
+    png_error(png, "write");
+  }
+}
+
+void PngFlush(png_structp) {}
+
+// libpng says nothing on standard error: a failure goes back to WritePng.
+void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarned(png_structp, png_const_charp) {}
+
+}  // namespace
+
 std::string WritePng(const PngPixels& pixels, const std::filesystem::path& file) {
   std::string error;
   std::unique_ptr<DumpFile> out = DumpFile::Create(file, false, &error);
   if (!out) return error;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // Off the stack: it changes between setjmp and the jump back.
+  const auto output = std::make_unique<PngOutput>(PngOutput{out->get()});
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);
@@ -233,9 +221,9 @@ std::string WritePng(const PngPixels& pixels, const std::filesystem::path& file)
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return out->Failure(errno ? errno : EIO);
+    return output->error ? out->Failure(output->error) : "cannot encode the picture";
   }
-  png_init_io(png, out->get());
+  png_set_write_fn(png, output.get(), PngWrite, PngFlush);
   png_set_IHDR(png, info, pixels.width, pixels.height, 8,
                pixels.alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

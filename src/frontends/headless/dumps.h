@@ -23,12 +23,6 @@ std::string CannotWriteIn(const std::filesystem::path& folder);
 // new file, a name or path too long for the system), or "". Checked before
 // a run, so that it fails at once.
 std::string CannotWriteDump(const std::filesystem::path& file);
-// Why a dump at `file` would take the place of one of `dataFiles`, or "":
-// it is the same file (also through links), or would be a file of that
-// name, letter case aside, in that folder once written.
-std::string TakesPlaceOfDataFile(const std::filesystem::path& file,
-                                 std::span<const std::filesystem::path> dataFiles);
-
 // A dump's file while it is written. A new file, or one in place of an
 // ordinary file, is written under a temporary name beside it and moved there
 // only when complete, so a dump that fails leaves nothing behind (and an

@@ -5,8 +5,10 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <span>
 #include <variant>
 
+#include "data/data_files.h"
 #include "frontends/headless/dumps.h"
 #include "frontends/headless/headless_host.h"
 #include "frontends/headless/state_dump.h"
@@ -19,26 +21,49 @@ namespace spin {
 namespace {
 
 int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
+                         std::span<const GuardedFolder> guarded,
                          std::optional<Recording> recording);
 
-// A recording played back on the virtual clock, on a copy of its data files
-// unless asked otherwise.
-int RunReplay(const HeadlessRun& o, const std::filesystem::path& folder) {
-  std::optional<ReplayStart> start = StartReplay(*o.replay, folder, o.replayOnCopy, std::cerr);
+// A recording played back on the virtual clock, in a private folder of its
+// own unless a --dir was given.
+int RunReplay(const HeadlessRun& o, const std::filesystem::path& dir) {
+  std::optional<ReplayStart> start =
+      StartReplay(*o.replay, o.replayInOwnFolder ? std::nullopt : std::optional(dir), std::cerr);
   if (!start) return 2;
-  return RunScriptOrRecording(o, start->dir, std::move(start->recording));
+  return RunScriptOrRecording(o, start->dir, start->guarded, std::move(start->recording));
 }
 
 }  // namespace
 
 int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   if (o.replay) return RunReplay(o, dir);
-  return RunScriptOrRecording(o, dir, std::nullopt);
+  const GuardedFolder guarded[] = {{dir}};
+  return RunScriptOrRecording(o, dir, guarded, std::nullopt);
 }
 
 namespace {
 
+// How a replay ended: the program's status, unless the replay left the
+// recording (1, and where, on standard error).
+int EndOfReplay(const HeadlessRun& o, double guard, Program& program, Replayer& replayer,
+                int status) {
+  if (status == 3) {
+    // The guard on virtual time; a day is the most any run may be.
+    if (guard >= kMaxScriptSeconds)
+      std::cerr << "spinword: the recording is longer than a run may be (86400 seconds, a "
+                   "day); the replay stops there\n";
+    return status;
+  }
+  // Stopped where --until asked: the recording goes on, as it should.
+  if (o.until && program.phase == *o.until) return status;
+  replayer.Finish(program.machine.screen);
+  if (replayer.Drift().empty()) return status;
+  std::cerr << "spinword: the replay differs from the recording at " << replayer.Drift() << "\n";
+  return 1;
+}
+
 int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
+                         std::span<const GuardedFolder> guarded,
                          std::optional<Recording> recording) {
   auto parsed = ParseKeyScript(recording ? std::string_view() : std::string_view(o.script));
   if (auto* e = std::get_if<ScriptError>(&parsed)) {
@@ -55,8 +80,6 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
   const std::filesystem::path& outDir = o.out;
   // Every file the run will write is checked before it starts. No dump may
   // take the place of a data file: it would go round the editor's lock.
-  const std::filesystem::path dataFiles[] = {Program::PuzzlePathIn(dir),
-                                             Program::ChampionsPathIn(dir)};
   bool outChecked = false;
   std::set<std::string> snapNames;
   KeyScriptReader reader(script.text);
@@ -68,7 +91,7 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
     outChecked = true;
     for (const char* extension : {".txt", ".png", ".json"}) {
       if (cannot.empty())
-        cannot = TakesPlaceOfDataFile(outDir / (item.snapName + extension), dataFiles);
+        cannot = TakesPlaceOfDataFile(outDir / (item.snapName + extension), guarded);
     }
     if (!cannot.empty()) {
       std::cerr << "spinword: key script line " << item.line << ", token <snap " << item.snapName
@@ -83,7 +106,7 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
       {"--state", o.state}};
   for (const auto& [option, file] : dumps) {
     if (!file) continue;
-    std::string cannot = TakesPlaceOfDataFile(*file, dataFiles);
+    std::string cannot = TakesPlaceOfDataFile(*file, guarded);
     if (cannot.empty()) cannot = CannotWriteDump(*file);
     if (!cannot.empty()) {
       std::cerr << "spinword: " << option << ": " << cannot << "\n";
@@ -104,9 +127,9 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
   const bool wavLimited = wav && wav->MaxSeconds() < maxSeconds;
   if (wavLimited) maxSeconds = wav->MaxSeconds();
 
-  HeadlessHost host(std::move(script), o.clock, recording ? kMaxScriptSeconds : maxSeconds);
+  HeadlessHost host(std::move(script), o.clock, maxSeconds);
   std::unique_ptr<Replayer> replayer;
-  if (recording) replayer = std::make_unique<Replayer>(host, std::move(*recording), false);
+  if (recording) replayer = std::make_unique<Replayer>(host, std::move(*recording), false, dir);
   Program program(replayer ? static_cast<Host&>(*replayer) : host, dir);
   bool writeFailed = false;
   auto report = [&](const std::string& error) {
@@ -127,14 +150,7 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
   else
     host.OnTimePassed([&](double now) { host.Synth().Forget(now); });
   int status = Run(program, o.until);
-  if (replayer) {
-    replayer->Finish(program.machine.screen);
-    if (!replayer->Drift().empty()) {
-      std::cerr << "spinword: the replay differs from the recording at " << replayer->Drift()
-                << "\n";
-      status = 1;
-    }
-  }
+  if (replayer) status = EndOfReplay(o, maxSeconds, program, *replayer, status);
   if (!program.endMessage.empty())
     std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;
   if (o.screenText) report(WriteTextFile(ScreenText(program.machine.screen), *o.screenText));

@@ -18,14 +18,17 @@ struct HeadlessRun {
   double clock = 43200;      // the time of day at the start
   double maxSeconds = 7200;  // the guard on virtual time
   std::optional<std::string> replay;  // a recording's text, played back instead of a script
-  bool replayOnCopy = false;          // the replay plays on a copy of the data files
+  // The replay plays in a private folder (the recording's data files, or a
+  // copy of the folder an older one names) rather than in `dir`.
+  bool replayInOwnFolder = false;
 };
 
 // Runs the program in `dir` as `run` says. Returns the exit status: 0 when the
 // program or the script ended or `until` was reached, 1 when a dump could
 // not be written, 2 for a bad key script or a file it cannot write, 3 when
 // the guard on virtual time ended it. Messages go to standard error. A replay
-// returns 1 where it leaves the recording, saying where.
+// returns 1 where it leaves the recording, saying where, and 3 where the
+// recording goes on past the guard (a day at most).
 int RunHeadless(const HeadlessRun& run, const std::filesystem::path& dir);
 
 }  // namespace spin

@@ -87,6 +87,8 @@ void Import(Program& program, const std::filesystem::path& file) {
            "questions, or once the program has ended.\n";
   } else {
     status = ImportPuzzles(file, kDataDir, out, err);
+    // The game's recording takes the new puzzles in, for its replay.
+    if (recorder && status == kToolDone) recorder->DataFilesChanged();
   }
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
@@ -147,6 +149,10 @@ int main() {
   std::string error;
   std::unique_ptr<Recorder> recording = Recorder::Create(host, kRecordingFile, kDataDir, &error);
   if (!recording) spin_web_message(("The game is not recorded: " + error).c_str(), 1);
+  if (recording)
+    recording->OnTrouble([](const std::string& sentence) {
+      spin_web_message(("The recording: " + sentence + ".").c_str(), 1);
+    });
   recorder = recording.get();
   Program program(recording ? static_cast<Host&>(*recording) : host, kDataDir);
   host.OnImport([&](const std::filesystem::path& file) { Import(program, file); });

@@ -566,21 +566,88 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   }
   scaler_.Draw(picture_, v, target, region);
-  if (target != surface) {
-    SDL_Rect to = region;
-    SDL_BlitSurface(target, &region, surface, &to);
+  // The notice over it, drawn again whole each time.
+  std::vector<SDL_Rect> drawn{region};
+  if (NoticeShown()) {
+    const SDL_Rect notice = NoticeRect(v);
+    ScaleInto(notice_, Viewport{notice.x, notice.y, notice.w, notice.h}, target, notice);
+    drawn.push_back(notice);
   }
-  SDL_Rect clipped;
   const SDL_Rect window{0, 0, surface->w, surface->h};
-  if (SDL_IntersectRect(&region, &window, &clipped))
-    SDL_UpdateWindowSurfaceRects(sdl.window.get(), &clipped, 1);
+  std::vector<SDL_Rect> shown;
+  for (const SDL_Rect& rect : drawn) {
+    SDL_Rect clipped;
+    if (!SDL_IntersectRect(&rect, &window, &clipped)) continue;
+    if (target != surface) {
+      SDL_Rect to = clipped;
+      SDL_BlitSurface(target, &clipped, surface, &to);
+    }
+    shown.push_back(clipped);
+  }
+  if (!shown.empty())
+    SDL_UpdateWindowSurfaceRects(sdl.window.get(), shown.data(), static_cast<int>(shown.size()));
   sdl.shown = surface;
   sdl.shownWidth = surface->w;
   sdl.shownHeight = surface->h;
   return true;
 }
 
+RgbImage NoticePicture(const std::string& text) {
+  constexpr size_t kColumns = 78;
+  constexpr int kMargin = 4;
+  // Words into lines; a word longer than a line is cut.
+  std::vector<std::string> lines(1);
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at).substr(0, kColumns);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > kColumns)
+      lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+  }
+  RgbImage image;
+  image.width = kPixelWidth;
+  image.height = static_cast<int>(lines.size()) * 16 + 2 * kMargin;
+  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  const uint8_t paper[] = {0xAA, 0x00, 0x00}, ink[] = {0xFF, 0xFF, 0xFF};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const size_t line = static_cast<size_t>(y - kMargin) / 16;
+      const int column = (x - kMargin) / 8;
+      bool lit = false;
+      if (y >= kMargin && line < lines.size() && x >= kMargin &&
+          column < static_cast<int>(kColumns) && static_cast<size_t>(column) < lines[line].size()) {
+        const auto c = static_cast<uint8_t>(lines[line][static_cast<size_t>(column)]);
+        const uint8_t shown = c >= 0x20 && c < 0x7F ? c : '?';
+        lit = (kFont[shown][static_cast<size_t>(y - kMargin) % 16] >> (7 - (x - kMargin) % 8)) & 1;
+      }
+      const uint8_t* colour = lit ? ink : paper;
+      std::memcpy(&image.rgb[(static_cast<size_t>(y) * image.width + x) * 3], colour, 3);
+    }
+  }
+  return image;
+}
+
+void WindowHost::ShowNotice(const std::string& text, double seconds) {
+  notice_ = NoticePicture(text);
+  noticeUntil_ = seconds == kForever ? kForever : Elapsed() + seconds;
+  stale_ = true;
+}
+
+SDL_Rect WindowHost::NoticeRect(const Viewport& v) const {
+  // As tall as its rows would be on the picture, at the picture's foot.
+  const int height = picture_.height() > 0 ? picture_.height() : kPixelHeight;
+  const int h = std::min(v.h, notice_.height * v.h / height);
+  return SDL_Rect{v.x, v.y + v.h - h, v.w, h};
+}
+
 void WindowHost::Present(const Machine& machine) {
+  if (NoticeShown() && Elapsed() >= noticeUntil_) {
+    notice_ = RgbImage{};
+    stale_ = true;
+  }
   const Screen& screen = machine.screen;
   const bool cursorOn =
       screen.mode == ScreenMode::Text && screen.cursorVisible && CursorBlinkOn(Elapsed());
@@ -666,7 +733,9 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     if (now >= until) return;
     // The sound's next turn is the moment the sound device can be closed; an
     // event wakes the sleep.
-    const int ms = SleepMilliseconds(now, NextWake(machine.screen, now, until, quiet));
+    // The notice's end wakes it too, to take the notice away.
+    const double next = NoticeShown() ? std::min(quiet, noticeUntil_) : quiet;
+    const int ms = SleepMilliseconds(now, NextWake(machine.screen, now, until, next));
     SDL_Event e;
     if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0) HandleEvent(machine, e);
   }

@@ -139,6 +139,13 @@ class WindowHost : public Host {
   // for a recording watched in the window, whose keys are the recording's.
   void StopOnAnyKey() { stopOnAnyKey_ = true; }
 
+  // Shows `text` across the foot of the picture for `seconds` (kForever: as
+  // long as the window stays): what the player must know at once, such as
+  // a recording that cannot be written. It is the window's, drawn over the
+  // picture; the program's screen stays as it is.
+  void ShowNotice(const std::string& text, double seconds);
+  bool NoticeShown() const { return !notice_.rgb.empty(); }
+
   // How many pictures have been drawn into the window.
   uint64_t FramesDrawn() const { return framesDrawn_; }
   bool Fullscreen() const;
@@ -165,6 +172,8 @@ class WindowHost : public Host {
   // Puts `area` of the picture into the window, or all of it (on black
   // bars) for nothing. Returns false when nothing could be drawn.
   bool Show(std::optional<PixelArea> area);
+  // Where the notice goes in a window of this viewport.
+  SDL_Rect NoticeRect(const Viewport& v) const;
 
   std::unique_ptr<Sdl> sdl_;
   ToneSynth synth_;
@@ -188,6 +197,13 @@ class WindowHost : public Host {
   bool textShift_ = false;  // Shift as it was at the last key-down
   bool textAlt_ = false;    // Alt as it was at the last key-down
   bool stopOnAnyKey_ = false;
+  // The notice's picture, 640 pixels wide, and when it goes.
+  RgbImage notice_;
+  double noticeUntil_ = 0;
 };
+
+// A notice's picture: `text` in lines of up to 78 characters, white on red,
+// 640 pixels wide. Characters outside ASCII show as '?'.
+RgbImage NoticePicture(const std::string& text);
 
 }  // namespace spin

@@ -12,7 +12,7 @@ struct WindowOptions {
   bool mute = false;  // no sound device is opened
   std::string record = {};            // --record: the file the game is recorded into
   std::optional<std::string> replay = {};  // --replay: the recording's text, to be watched
-  bool replayOnCopy = false;          // the replay plays on a copy of the data files
+  bool replayInOwnFolder = false;          // not in the --dir: in a folder made for it
 };
 
 }  // namespace spin

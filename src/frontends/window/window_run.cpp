@@ -14,19 +14,24 @@ namespace spin {
 
 namespace {
 
+// How long a notice about the recording stays over the picture.
+constexpr double kNoticeSeconds = 10;
+
 // A recording watched in the window, at the pace it was played.
-int Watch(WindowHost& window, const std::filesystem::path& folder, const WindowOptions& options) {
-  std::optional<ReplayStart> start =
-      StartReplay(*options.replay, folder, options.replayOnCopy, std::cerr);
+int Watch(WindowHost& window, const std::filesystem::path& dir, const WindowOptions& options) {
+  std::optional<ReplayStart> start = StartReplay(
+      *options.replay, options.replayInOwnFolder ? std::nullopt : std::optional(dir), std::cerr);
   if (!start) return 2;
   window.StopOnAnyKey();
-  Replayer replayer(window, std::move(start->recording), true);
+  Replayer replayer(window, std::move(start->recording), true, start->dir);
   Program program(replayer, start->dir);
   int status = Run(program);
   if (!replayer.Ended()) return 0;  // stopped by a key or by closing the window
   replayer.Finish(program.machine.screen);
   if (!replayer.Drift().empty()) {
-    std::cerr << "spinword: the replay differs from the recording at " << replayer.Drift() << "\n";
+    const std::string differs = "the replay differs from the recording at " + replayer.Drift();
+    std::cerr << "spinword: " << differs << "\n";
+    window.ShowNotice("SPINWORD: " + differs + ". Press a key to close.", kForever);
     status = 1;
   }
   // The last screen stays until a key or the window's closing.
@@ -38,19 +43,28 @@ int Watch(WindowHost& window, const std::filesystem::path& folder, const WindowO
 
 int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
   std::string error;
+  // The recording's file first: one that takes no writing ends the program
+  // before a window opens.
+  RecordingFile recording;
+  if (!options.record.empty() && !(recording = RecordingFile::Open(options.record, &error))) {
+    std::cerr << "spinword: --record: " << error << "\n";
+    return 2;
+  }
   std::unique_ptr<WindowHost> host = WindowHost::Open(options, &error);
   if (!host) {
+    recording.Discard();
     std::cerr << error << "\n";
     return 1;
   }
   if (options.replay) return Watch(*host, dir, options);
   std::unique_ptr<Recorder> recorder;
-  if (!options.record.empty()) {
-    recorder = Recorder::Create(*host, options.record, dir, &error);
-    if (!recorder) {
-      std::cerr << "spinword: --record: " << error << "\n";
-      return 2;
-    }
+  if (recording) {
+    recorder = Recorder::Create(*host, std::move(recording), dir);
+    // Said at once, on standard error and over the picture; the game goes on.
+    recorder->OnTrouble([&host](const std::string& sentence) {
+      std::cerr << "spinword: " << sentence << "\n";
+      host->ShowNotice("SPINWORD: " + sentence + ".", kNoticeSeconds);
+    });
   }
   Program program(recorder ? static_cast<Host&>(*recorder) : *host, dir);
   const int status = Run(program);

@@ -1,0 +1,48 @@
+// The two data files of a folder, the most each may hold, and the one check
+// that keeps every file the program writes (a recording, a dump, a
+// snapshot) off them: written in their place it would go round the
+// editor's lock, or end the player's puzzles and top ten.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "data/champions.h"
+#include "data/puzzle_file.h"
+
+namespace spin {
+
+struct DataFileKind {
+  const char* name;
+  // The most the game takes: a longer puzzle file counts more than 32767
+  // puzzles (its length is rounded to whole records: 29 bytes more round
+  // down, 30 up, 32767 being odd); the top ten's eleventh record is the last.
+  uint64_t maxBytes;
+};
+inline constexpr DataFileKind kDataFiles[] = {
+    {"SPINWORD.DAT", uint64_t{kMaxPuzzles} * kPuzzleRecordSize + kPuzzleRecordSize / 2 - 1},
+    {"CHAMP.DAT", uint64_t{kChampionRecords} * kChampionRecordSize},
+};
+
+// The kind of data file named `name` exactly, or nullptr.
+const DataFileKind* DataFileNamed(std::string_view name);
+
+// A folder whose data files are kept off, and how a message calls it ("the
+// data folder", "the recorded folder").
+struct GuardedFolder {
+  std::filesystem::path path;
+  std::string called = "the data folder";
+};
+
+// Why writing `file` would take the place of a data file of one of
+// `folders`, or "": it is the same file (by any path, a symbolic or a hard
+// link), or would be a file of that name, letter case aside, in that folder
+// once written. "cannot write FILE: it would take the place of CHAMP.DAT in
+// the data folder".
+std::string TakesPlaceOfDataFile(const std::filesystem::path& file,
+                                 std::span<const GuardedFolder> folders);
+
+}  // namespace spin
