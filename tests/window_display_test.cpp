@@ -7,7 +7,10 @@
 // Skipped when there is no display, or without xdotool and ImageMagick.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,25 +26,94 @@
 
 #include "frontends/window/window_host.h"
 #include "machine/render.h"
+#include "file_faults.h"
 #include "scripted_run.h"
 #include "x_window.h"
+// Last: Xlib's macros (None, Bool) would trouble the headers above.
+#include <X11/Xlib.h>
 
 namespace spin {
 namespace {
 
 using namespace testing;
 
-TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
+// Why the window cannot be tried on a real display here, or "".
+std::string NoRealDisplay() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display)
-    GTEST_SKIP() << "No X display (DISPLAY is unset): the window on a real display is not "
-                    "tested. ./test.sh runs the tests under xvfb-run, which gives them one.";
+    return "No X display (DISPLAY is unset): the window on a real display is not tested. "
+           "./test.sh runs the tests under xvfb-run, which gives them one.";
   if (!Found("xdotool") || !Found("import"))
-    GTEST_SKIP() << "The window on a real display is not tested: it needs xdotool and "
-                    "ImageMagick's import (Debian packages xdotool and imagemagick).";
+    return "The window on a real display is not tested: it needs xdotool and ImageMagick's "
+           "import (Debian packages xdotool and imagemagick).";
   if (!Output("xdotool getdisplaygeometry >/dev/null 2>&1"))
-    GTEST_SKIP() << "DISPLAY=" << display << " names no X server that answers: the window on a "
-                 << "real display is not tested.";
+    return "DISPLAY=" + std::string(display) +
+           " names no X server that answers: the window on a real display is not tested.";
+  return {};
+}
+
+// The window of a program started by the test, once it shows; "" when none
+// appeared.
+std::string WindowOf(const WindowProgram& program) {
+  const std::optional<std::string> found = Output(
+      "timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program.pid()));
+  return found ? found->substr(0, found->find('\n')) : std::string();
+}
+
+// A virtual display's X server made to serve the window's program as a
+// loaded machine serves it: on the program's processor, and behind it
+// (nice 10), so that it reads the program's requests in bursts, long after
+// they were sent. Only the test's own Xvfb is touched, and it is put back as
+// it was; on another X server (a desktop's) nothing is changed.
+class LoadedServer {
+ public:
+  LoadedServer() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const bool known =
+        ::getsockopt(ConnectionNumber(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    XCloseDisplay(display);
+    if (!known || ReadBytes("/proc/" + std::to_string(peer.pid) + "/comm") != "Xvfb\n") return;
+    cpu_set_t ours;
+    if (::sched_getaffinity(0, sizeof ours, &ours) != 0 ||
+        ::sched_getaffinity(peer.pid, sizeof affinity_, &affinity_) != 0)
+      return;
+    for (cpu_ = 0; cpu_ < CPU_SETSIZE && !CPU_ISSET(cpu_, &ours); ++cpu_) {
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu_, &one);
+    errno = 0;
+    nice_ = ::getpriority(PRIO_PROCESS, static_cast<id_t>(peer.pid));
+    if (errno != 0 || ::sched_setaffinity(peer.pid, sizeof one, &one) != 0) {
+      cpu_ = -1;
+      return;
+    }
+    server_ = peer.pid;
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(server_), std::max(nice_, 10));
+  }
+  ~LoadedServer() {
+    if (server_ <= 0) return;
+    (void)::sched_setaffinity(server_, sizeof affinity_, &affinity_);
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(server_), nice_);
+  }
+  LoadedServer(const LoadedServer&) = delete;
+  LoadedServer& operator=(const LoadedServer&) = delete;
+
+  // The processor the program is to run on, or -1 when the server is as it was.
+  int Cpu() const { return server_ > 0 ? cpu_ : -1; }
+
+ private:
+  pid_t server_ = -1;
+  int cpu_ = -1;
+  int nice_ = 0;
+  cpu_set_t affinity_{};
+};
+
+TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
+  if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
 
   TempDir dir;
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
@@ -61,10 +133,8 @@ TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
   ASSERT_GT(program.pid(), 0);
   // Its own window, found by the program's process id: another window on
   // the display (a test beside this one) is not taken for it.
-  const std::optional<std::string> found = Output(
-      "timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program.pid()));
-  ASSERT_TRUE(found && !found->empty()) << "no window of spinword-window appeared";
-  const std::string window = found->substr(0, found->find('\n'));
+  const std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty()) << "no window of spinword-window appeared";
 
   ASSERT_EQ(WaitForPicture(window, title), 0) << "pixels apart from the title's picture";
   // The keys go to the window itself, so that no other window that takes the
@@ -76,6 +146,58 @@ TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
   // all reached a window is left to the program's exit.
   (void)Output("xdotool keydown --window " + window + " ctrl+q 2>/dev/null");
   EXPECT_EQ(program.Wait(), std::optional<int>(0));
+}
+
+// A quit is the player's wish, never a failure: every one ends with status
+// 0 and says nothing. SDL's X11 driver meets an X error at many a quit on a
+// loaded machine (the wake-up event it sent its window is served after the
+// window's destruction), and Xlib's handler used to end the program with 1.
+TEST(WindowOnX11, EveryQuitEndsWithStatusZero) {
+  if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir, scratch;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  const LoadedServer server;
+  const std::filesystem::path errors = scratch / "errors.txt";
+  for (int quit = 1; quit <= 30; ++quit) {
+    SCOPED_TRACE("quit " + std::to_string(quit));
+    WindowProgram program(dir.path(), {}, WindowStart{server.Cpu(), errors});
+    const std::string window = WindowOf(program);
+    ASSERT_FALSE(window.empty()) << "no window of spinword-window appeared";
+    (void)Output("xdotool keydown --window " + window + " ctrl+q 2>/dev/null");
+    const std::optional<int> status = program.Wait();
+    const std::string said = ReadBytes(errors);
+    ASSERT_EQ(status, std::optional<int>(0)) << said;
+    // Not Xlib's report, nor ours of an error in play.
+    ASSERT_EQ(said.find("X Error"), std::string::npos) << said;
+    ASSERT_EQ(said.find("X display"), std::string::npos) << said;
+  }
+}
+
+// An X error in play (here: another client destroys the window under the
+// program, whose next drawing names it) is said, and the program goes on; a
+// quit then still ends with status 0.
+TEST(WindowOnX11, AnXErrorInPlayIsSaidAndTheProgramGoesOn) {
+  if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir, scratch;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  const std::filesystem::path errors = scratch / "errors.txt";
+  WindowProgram program(dir.path(), {}, WindowStart{-1, errors});
+  const std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty()) << "no window of spinword-window appeared";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XDestroyWindow(display, std::stoul(window));
+  XSync(display, False);
+  XCloseDisplay(display);
+  // The title's cursor blinks: the next blink draws into the window.
+  const std::string said = "spinword: the X display refused a request";
+  const auto deadline = Clock::now() + kPatience;
+  while (ReadBytes(errors).find(said) == std::string::npos && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(ReadBytes(errors).find(said), std::string::npos) << ReadBytes(errors);
+  // Still there: a signal to end it is taken as a closed window.
+  EXPECT_EQ(::kill(program.pid(), SIGTERM), 0);
+  EXPECT_EQ(program.Wait(), std::optional<int>(0)) << ReadBytes(errors);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,11 +121,18 @@ inline long WaitForPicture(const std::string& window, const std::vector<Picture>
   return missed;
 }
 
+// How the window program is started, beyond its options.
+struct WindowStart {
+  int cpu = -1;                  // the one processor it runs on, or -1 for any
+  std::filesystem::path errors;  // where its standard error goes, or "" for the test's
+};
+
 // The window program, started with SDL's X11 driver and ended with the test.
 class WindowProgram {
  public:
   // At --scale 1, muted, with `more` options after those.
-  explicit WindowProgram(const std::filesystem::path& dir, std::vector<std::string> more = {}) {
+  explicit WindowProgram(const std::filesystem::path& dir, std::vector<std::string> more = {},
+                         const WindowStart& start = {}) {
     std::vector<std::string> args = {SPINWORD_WINDOW_BINARY, "--dir", dir.string(), "--scale",
                                      "1", "--mute"};
     args.insert(args.end(), more.begin(), more.end());
@@ -132,6 +141,16 @@ class WindowProgram {
     argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (start.cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(start.cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(126);
+      }
+      if (!start.errors.empty()) {
+        const int fd = ::open(start.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+      }
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       ::execv(SPINWORD_WINDOW_BINARY, argv.data());
       ::_exit(127);

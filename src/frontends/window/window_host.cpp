@@ -408,6 +408,9 @@ void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
 }
 
 struct WindowHost::Sdl {
+  // First in, last out: it takes the X server's errors from before SDL
+  // starts until after SDL has closed its connections.
+  XErrorCatcher xErrors;
   SdlVideo video;
   std::unique_ptr<SDL_Window, WindowDeleter> window;
   // Where the picture is put together when the window's own pixels are not
@@ -422,6 +425,8 @@ struct WindowHost::Sdl {
 WindowHost::WindowHost(OpenKey) : sdl_(std::make_unique<Sdl>()) {}
 
 WindowHost::~WindowHost() {
+  // What goes wrong on the X display from here on is the window's going.
+  sdl_->xErrors.Closing();
   // The sound device goes before SDL itself.
   audio_.reset();
 }
