@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "file_faults.h"
 #include "frontends/window/window_host.h"
 #include "machine/render.h"
-#include "file_faults.h"
 #include "scripted_run.h"
 #include "x_window.h"
 // Last: Xlib's macros (None, Bool) would trouble the headers above.
