@@ -140,10 +140,10 @@ Viewport FitScreen(int areaWidth, int areaHeight) {
 WindowSize OpeningSize(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
   const int fits = std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
   *clamped = requested > fits;
-  if (requested > 0) {
-    const int scale = std::min(requested, fits);
-    return WindowSize{kPixelWidth * scale, kPixelHeight * scale};
-  }
+  if (requested > 0 && !*clamped)
+    return WindowSize{kPixelWidth * requested, kPixelHeight * requested};
+  // A scale larger than the desktop gives way to the size a window opens at
+  // without one: never smaller than the largest whole multiple that fits.
   const Viewport v =
       FitScreen(std::max(desktopWidth, kPixelWidth / 2), std::max(desktopHeight, kPixelHeight / 2));
   return WindowSize{v.w, v.h};
@@ -465,8 +465,8 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     size = OpeningSize(options.scale, desk.w, desk.h - kTitleBarAllowance, &clamped);
     if (clamped)
       std::cerr << "spinword: a window at --scale " << options.scale << " is larger than the "
-                << desk.w << " x " << desk.h << " desktop; it opens at --scale "
-                << size.w / kPixelWidth << "\n";
+                << desk.w << " x " << desk.h << " desktop; it opens at " << size.w << " x "
+                << size.h << ", the largest size that fits\n";
   }
   // Fullscreen comes after: without a window manager it is made by hand.
   sdl.window.reset(SDL_CreateWindow("SPINWORD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
