@@ -26,10 +26,12 @@
 
 #include "file_faults.h"
 #include "frontends/window/window_host.h"
+#include "frontends/window/window_icon.h"
 #include "machine/render.h"
 #include "scripted_run.h"
 #include "x_window.h"
 // Last: Xlib's macros (None, Bool) would trouble the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace spin {
@@ -121,10 +123,10 @@ TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
   // question, and the next question after N.
   TempDir scratch;
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, scratch / "SPINWORD.DAT");
-  const std::vector<Picture> title = WindowPictures(testing::RunScript("", scratch.path())
-                                                        .program->machine.screen);
-  const std::vector<Picture> next = WindowPictures(testing::RunScript("N", scratch.path())
-                                                       .program->machine.screen);
+  const std::vector<Picture> title =
+      WindowPictures(testing::RunScript("", scratch.path()).program->machine.screen);
+  const std::vector<Picture> next =
+      WindowPictures(testing::RunScript("N", scratch.path()).program->machine.screen);
   ASSERT_EQ(title.size(), 2u);
   ASSERT_EQ(next.size(), 2u);
   ASSERT_GT(PixelsApart(title[0], next[0]), 0u);
@@ -144,6 +146,51 @@ TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
   // Ctrl+Q ends the program at its key-down: the window may be gone before
   // a key-up could follow, so only the key-downs are sent, and whether they
   // all reached a window is left to the program's exit.
+  (void)Output("xdotool keydown --window " + window + " ctrl+q 2>/dev/null");
+  EXPECT_EQ(program.Wait(), std::optional<int>(0));
+}
+
+// The desktop's task bar and switcher show the game's wheel: the window's
+// _NET_WM_ICON holds the icon the build drew, transparent round the wheel.
+TEST(WindowOnX11, TheWindowsIconIsTheWheel) {
+  if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  WindowProgram program(dir.path());
+  const std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty()) << "no window of spinword-window appeared";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got =
+      XGetWindowProperty(display, std::stoul(window), XInternAtom(display, "_NET_WM_ICON", False),
+                         0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+  // Format 32 comes as longs: the width, the height, then each pixel as ARGB
+  // in the low 32 bits.
+  std::vector<unsigned long> icon;
+  if (got == Success && data && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) icon.push_back(values[i] & 0xFFFFFFFF);
+  }
+  if (data) XFree(data);
+  XCloseDisplay(display);
+  const size_t side = static_cast<size_t>(kWindowIconSize);
+  ASSERT_EQ(icon.size(), 2 + side * side) << "the window has no icon of its size";
+  EXPECT_EQ(icon[0], side);
+  EXPECT_EQ(icon[1], side);
+  size_t apart = 0;
+  for (size_t i = 0; i < side * side; ++i) {
+    const uint8_t* p = &kWindowIconPixels[i * 4];
+    const unsigned long argb =
+        static_cast<unsigned long>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+    apart += icon[2 + i] != argb;
+  }
+  EXPECT_EQ(apart, 0u) << "pixels apart from the icon drawn";
+  EXPECT_EQ(icon[2] >> 24, 0u) << "a corner is not transparent";
+  EXPECT_EQ(icon[2 + side * side / 2 + side / 2] >> 24, 255u) << "the wheel's middle is not opaque";
   (void)Output("xdotool keydown --window " + window + " ctrl+q 2>/dev/null");
   EXPECT_EQ(program.Wait(), std::optional<int>(0));
 }

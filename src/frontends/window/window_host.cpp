@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/window/audio_output.h"
+#include "frontends/window/window_icon.h"
 #include "machine/font.h"
 #include "machine/keys.h"
 #include "machine/time_of_day.h"
@@ -477,6 +478,13 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     return nullptr;
   }
   SDL_SetWindowMinimumSize(sdl.window.get(), kPixelWidth / 2, kPixelHeight / 2);
+  // The game's wheel for the desktop's task bar and switcher (_NET_WM_ICON).
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(kWindowIconPixels), kWindowIconSize, kWindowIconSize, 32,
+          kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(sdl.window.get(), icon);
+    SDL_FreeSurface(icon);
+  }
   if (options.fullscreen) host->SetFullscreen(true);
   // Black until the program shows its first screen.
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());
