@@ -122,10 +122,12 @@ inline std::vector<PuzzleFileInTheWay> PuzzleFilesInTheWay() {
          WriteBytes(d / "notes.txt", RecordBytes("A", "B"));
          std::filesystem::create_symlink("notes.txt", d / "SPINWORD.DAT");
        },
-       "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put the file itself there."},
+       "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put "
+       "the file itself there."},
       {"symbolic link loop",
        [](const path& d) { std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT"); },
-       "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put the file itself there."},
+       "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put "
+       "the file itself there."},
       {"socket", [](const path& d) { MakeSocket(d / "SPINWORD.DAT"); },
        "SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file."},
       {"named pipe",

@@ -276,10 +276,14 @@ TEST(PuzzleFileFaults, AFileThatCannotBeReachedIsToldFromAMissingOne) {
   EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "");
   // A link, leading nowhere or round a loop, is no file the game opens.
   std::filesystem::create_symlink("elsewhere", dir / "SPINWORD.DAT");
-  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put the file itself there.");
+  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"),
+            "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data "
+            "files: put the file itself there.");
   std::filesystem::remove(dir / "SPINWORD.DAT");
   std::filesystem::create_symlink("SPINWORD.DAT", dir / "SPINWORD.DAT");
-  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put the file itself there.");
+  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"),
+            "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data "
+            "files: put the file itself there.");
   // Folders on its path that lead round a loop.
   std::filesystem::create_symlink("b", dir / "a");
   std::filesystem::create_symlink("a", dir / "b");

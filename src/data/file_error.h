@@ -52,10 +52,11 @@ std::string NotAFileReason(std::string_view name, mode_t mode);
 std::string SymbolicLinkReason(std::string_view name);
 
 // Why `file` could not be opened for `action` (Read or Write), from the
-// error of the open and a look at the path: SymbolicLinkReason for a link, "CHAMP.DAT cannot be reached: a
-// folder on its path may not be entered", "... cannot be read: permission to
-// read it was refused", "... is a socket, not a file". An open to write that
-// is refused names the permission that was missing.
+// error of the open and a look at the path: SymbolicLinkReason for a link,
+// "CHAMP.DAT cannot be reached: a folder on its path may not be entered",
+// "... cannot be read: permission to read it was refused", "... is a socket,
+// not a file". An open to write that is refused names the permission that
+// was missing.
 std::string OpenFailureReason(const std::filesystem::path& file, int error, FileAction action);
 
 // "" when `file` exists or is simply missing; otherwise why it cannot be
