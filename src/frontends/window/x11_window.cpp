@@ -11,6 +11,7 @@
 
 namespace spin {
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
@@ -53,6 +54,7 @@ int SayXError(Display* display, XErrorEvent* error) {
 }
 
 }  // namespace
+#endif
 
 bool WithoutWindowManager(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -97,6 +99,8 @@ bool WithoutWindowManager(SDL_Window* window) {
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+
 XErrorCatcher::XErrorCatcher() {
   // Xlib as SDL will load it: the handler is Xlib's, for every connection.
   xlib_ = SDL_LoadObject("libX11.so.6");
@@ -130,5 +134,13 @@ XErrorCatcher::~XErrorCatcher() {
 }
 
 void XErrorCatcher::Closing() { closing = true; }
+
+#else
+
+XErrorCatcher::XErrorCatcher() = default;
+XErrorCatcher::~XErrorCatcher() = default;
+void XErrorCatcher::Closing() {}
+
+#endif
 
 }  // namespace spin
