@@ -33,6 +33,7 @@
 // Last: Xlib's macros (None, Bool) would trouble the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace spin {
 namespace {
@@ -112,6 +113,68 @@ class LoadedServer {
   int cpu_ = -1;
   int nice_ = 0;
   cpu_set_t affinity_{};
+};
+
+// The test's own connection to the display, open through all the quits: it
+// finds the program's window. A server that runs as on a loaded machine
+// takes new connections late, and may refuse one (its queue of them full):
+// a tool that connects at every call would then fail the test for the
+// server's sake.
+class TestConnection {
+ public:
+  TestConnection() : display_(XOpenDisplay(nullptr)) {
+    // A window that went between two requests is no failure of the test's.
+    previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~TestConnection() {
+    if (display_) XCloseDisplay(display_);
+    XSetErrorHandler(previous_);
+  }
+  TestConnection(const TestConnection&) = delete;
+  TestConnection& operator=(const TestConnection&) = delete;
+  bool IsOpen() const { return display_ != nullptr; }
+
+  // The shown window of `program` (by its _NET_WM_PID), once there is one;
+  // 0 when none appeared, or the program ended first.
+  Window WindowOf(WindowProgram& program) {
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    const long pid = program.pid();
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline && program.Running()) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      Window found = 0;
+      if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i)
+          if (PidOf(children[i], pidAtom) == pid) found = children[i];
+        if (children) XFree(children);
+      }
+      XWindowAttributes attributes{};
+      if (found && XGetWindowAttributes(display_, found, &attributes) &&
+          attributes.map_state == IsViewable)
+        return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+  }
+
+ private:
+  long PidOf(Window window, Atom pidAtom) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+      pid = *reinterpret_cast<const long*>(data);
+    if (data) XFree(data);
+    return pid;
+  }
+
+  Display* display_;
+  XErrorHandler previous_ = nullptr;
 };
 
 TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
@@ -203,14 +266,29 @@ TEST(WindowOnX11, EveryQuitEndsWithStatusZero) {
   if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir, scratch;
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
+  TestConnection x;
+  ASSERT_TRUE(x.IsOpen());
   const LoadedServer server;
   const std::filesystem::path errors = scratch / "errors.txt";
+  int refusedConnections = 0;
   for (int quit = 1; quit <= 30; ++quit) {
     SCOPED_TRACE("quit " + std::to_string(quit));
     WindowProgram program(dir.path(), {}, WindowStart{server.Cpu(), errors});
-    const std::string window = WindowOf(program);
-    ASSERT_FALSE(window.empty()) << "no window of spinword-window appeared";
-    (void)Output("xdotool keydown --window " + window + " ctrl+q 2>/dev/null");
+    const Window window = x.WindowOf(program);
+    if (!window && program.Wait() == std::optional<int>(1) &&
+        ReadBytes(errors).find("No display is available") != std::string::npos &&
+        ++refusedConnections <= 30) {
+      --quit;  // the server refused the program's connection: that start does not count
+      continue;
+    }
+    ASSERT_NE(window, 0u) << "no window of spinword-window appeared: " << ReadBytes(errors);
+    // xdotool, as a player's desktop sends keys (a connection of its own,
+    // the keys 12 ms apart); again when the server refused its connection.
+    for (int tries = 0; tries < 10; ++tries) {
+      const std::optional<std::string> refused = Output(
+          "xdotool keydown --window " + std::to_string(window) + " ctrl+q 2>&1 >/dev/null; true");
+      if (!refused || refused->find("Can't open display") == std::string::npos) break;
+    }
     const std::optional<int> status = program.Wait();
     const std::string said = ReadBytes(errors);
     ASSERT_EQ(status, std::optional<int>(0)) << said;

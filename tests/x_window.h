@@ -133,8 +133,8 @@ class WindowProgram {
   // At --scale 1, muted, with `more` options after those.
   explicit WindowProgram(const std::filesystem::path& dir, std::vector<std::string> more = {},
                          const WindowStart& start = {}) {
-    std::vector<std::string> args = {SPINWORD_WINDOW_BINARY, "--dir", dir.string(), "--scale",
-                                     "1", "--mute"};
+    std::vector<std::string> args = {
+        SPINWORD_WINDOW_BINARY, "--dir", dir.string(), "--scale", "1", "--mute"};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -163,6 +163,13 @@ class WindowProgram {
     }
   }
   pid_t pid() const { return pid_; }
+  // Whether it has not ended yet (its status is kept once it has).
+  bool Running() {
+    int status = 0;
+    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return !status_;
+  }
   // The exit status once it has ended by itself, or nothing when it is still
   // running after the wait (128 + the signal that ended it, if one did).
   std::optional<int> Wait() {
