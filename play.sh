@@ -17,7 +17,7 @@ source "$here/scripts/setup.sh"
 # The program checks the arguments before anything is touched (a bad one
 # ends here, with its message and status 2), and says what they ask for: a
 # window or not, and the data folder below, a --dir of the user's own, the
-# one a --replay's recording names, or no folder at all (--help, --version).
+# files a --replay's recording carries, or no folder at all (--help, --version).
 plan=$("$here/build/spinword" --check-args "$@") || exit $?
 read -r window folder <<<"$plan"
 
@@ -30,18 +30,13 @@ if [ "$window" = window ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}
   exit 1
 fi
 
-dir_args=()
+starter_args=()
 if [ "$folder" = default-dir ]; then
-  # The game keeps its puzzles and top ten in a data folder of its own; the
-  # starter puzzles go there the first time, and an existing file is never
-  # touched.
-  data="${XDG_DATA_HOME:-$HOME/.local/share}/spinword"
-  mkdir -p "$data"
-  if [ ! -e "$data/SPINWORD.DAT" ]; then
-    cp "$here/build/starter/SPINWORD.DAT" "$data/SPINWORD.DAT"
-    echo "Put the starter puzzles in $data" >&2
-  fi
-  dir_args=(--dir "$data")
+  # The game keeps its puzzles and top ten in the player's data folder, as
+  # an installed spinword does: the program chooses it, checks that it is
+  # the player's alone, and puts the starter puzzles there the first time
+  # (an existing file is never touched).
+  starter_args=(--starter-set "$here/build/starter/SPINWORD.DAT")
 fi
 
-exec "$here/build/spinword" "${dir_args[@]}" "$@"
+exec "$here/build/spinword" "${starter_args[@]}" "$@"

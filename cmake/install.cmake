@@ -54,8 +54,11 @@ configure_file(dist/spinword.metainfo.xml.in ${dist}/${SPINWORD_APP_ID}.metainfo
 configure_file(dist/spinword.6 ${dist}/spinword.6 @ONLY)
 configure_file(dist/changelog.in ${dist}/changelog @ONLY)
 # Manual pages and change logs are installed compressed, without a time stamp.
+# gzip gives each output its input's modification time, older than the other
+# input: the outputs are touched, or the step would run at every build.
 add_custom_command(OUTPUT ${dist}/spinword.6.gz ${dist}/changelog.gz
   COMMAND gzip -9nkf ${dist}/spinword.6 ${dist}/changelog
+  COMMAND ${CMAKE_COMMAND} -E touch ${dist}/spinword.6.gz ${dist}/changelog.gz
   DEPENDS ${dist}/spinword.6 ${dist}/changelog
   COMMENT "Compressing the manual page and the change log")
 install(FILES ${dist}/${SPINWORD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

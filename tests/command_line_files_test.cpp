@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -83,9 +84,13 @@ TEST(StartUp, APuzzleFileThatCannotBeReachedIsNamedNotMissing) {
                " --screen-text " + Quoted(work / "screen.txt") + " 2> '" + err + "'"),
       1);
   const std::string sentence =
-      "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links.";
+      "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: "
+      "put the file itself there.";
   EXPECT_EQ(ReadBytes(err), "spinword: " + sentence + "\n");
-  EXPECT_EQ(ReadBytes(work / "screen.txt").substr(0, sentence.size() + 2), "\n" + sentence + "\n");
+  // On the screen, broken between words at the 80th column.
+  std::string shown = ReadBytes(work / "screen.txt").substr(0, sentence.size() + 2);
+  std::replace(shown.begin() + 1, shown.end() - 1, '\n', ' ');
+  EXPECT_EQ(shown, "\n" + sentence + "\n");
 
   // A folder whose names can be read but whose files cannot be reached.
   TempDir closed;

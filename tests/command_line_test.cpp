@@ -3,6 +3,7 @@
 // leaving files behind, and a replay that gives the same dumps byte for byte;
 // and the two programs: all but the window without SDL, the window beside it.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -602,6 +603,128 @@ TEST(DataFolder, AFolderThatCannotBeMadeOrNamedIsExitTwoWithItsReason) {
     EXPECT_EQ(o.status, 2);
     EXPECT_TRUE(Has(o.err, message)) << o.err;
     EXPECT_EQ(o.out, "");
+  }
+}
+
+// The player's own data folder is used only when it is the player's alone:
+// in a folder others may write (a world-writable XDG_DATA_HOME), another
+// user could have made spinword/ with a CHAMP.DAT link to the player's
+// notes, and a game's end would write the top ten over them. Played as
+// nobody; the other user is root.
+TEST(DataFolder, AFolderAnotherUserOwnsOrOthersMayWriteIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "It needs two users: run as root, it plays as nobody.";
+  constexpr uid_t kPlayer = 65534;
+  constexpr gid_t kPlayersGroup = 65534;
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder)> make;  // spinword/ in a shared folder
+    std::string refusal;  // a part of standard error, or "" when the folder is used
+  } cases[] = {
+      {"another user's folder, with a link to the player's notes",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder);
+         std::filesystem::permissions(folder, std::filesystem::perms::all);
+         std::filesystem::create_symlink(folder.parent_path() / "notes.txt", folder / "CHAMP.DAT");
+       },
+       "spinword: the data folder {folder} belongs to another user (root), and SPINWORD keeps its "
+       "files only where no one else can change them: remove it (or give a folder with --dir "
+       "DIR)\n"},
+      {"another user's link to a folder of the player's",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder.parent_path() / "mine");
+         ASSERT_EQ(::chown((folder.parent_path() / "mine").c_str(), kPlayer, kPlayersGroup), 0);
+         std::filesystem::create_directory_symlink("mine", folder);
+       },
+       "is a link that belongs to another user (root)"},
+      {"the player's folder, that anyone may write",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder);
+         std::filesystem::permissions(folder, std::filesystem::perms::all);
+         ASSERT_EQ(::chown(folder.c_str(), kPlayer, kPlayersGroup), 0);
+       },
+       "may be written by other users (mode 0777), and SPINWORD keeps its files only where no one "
+       "else can change them: make it yours alone with chmod go-w {folder}\n"},
+      {"the player's folder, that another group may write",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder);
+         std::filesystem::permissions(folder, std::filesystem::perms(0770));
+         ASSERT_EQ(::chown(folder.c_str(), kPlayer, 0), 0);
+       },
+       "may be written by other users (mode 0770)"},
+      {"the player's folder, the player's alone",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder);
+         std::filesystem::permissions(folder, std::filesystem::perms(0755));
+         ASSERT_EQ(::chown(folder.c_str(), kPlayer, kPlayersGroup), 0);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstalledCopy copy;
+    const std::filesystem::path shared = copy.root / "shared", folder = shared / "spinword";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    WriteBytes(shared / "notes.txt", "the player's notes\n");
+    ASSERT_EQ(::chown((shared / "notes.txt").c_str(), kPlayer, kPlayersGroup), 0);
+    c.make(folder);
+    Launch launch{{"--export-puzzles"}, copy.work};
+    launch.program = copy.program;
+    launch.environment = {"XDG_DATA_HOME=" + shared.string()};
+    launch.unprivileged = true;
+    const Outcome o = Spinword(launch);
+    EXPECT_EQ(ReadBytes(shared / "notes.txt"), "the player's notes\n");
+    if (c.refusal.empty()) {
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_EQ(o.out, "STARTER\tTHE STARTER SET\n");
+      continue;
+    }
+    std::string refusal = c.refusal;
+    for (size_t at; (at = refusal.find("{folder}")) != std::string::npos;)
+      refusal.replace(at, 8, folder.string());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(Has(o.err, refusal)) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "SPINWORD.DAT"));
+  }
+  // The user's own group (Debian gives each user one of the user's name,
+  // and a umask that lets it write): a folder it may write is the user's
+  // alone. Root's group is root's own where it has no other member.
+  const group* roots = ::getgrgid(0);
+  if (roots && roots->gr_name == std::string("root") && !(roots->gr_mem && roots->gr_mem[0])) {
+    InstalledCopy copy;
+    std::filesystem::create_directories(copy.root / "xdg" / "spinword");
+    std::filesystem::permissions(copy.root / "xdg" / "spinword", std::filesystem::perms(0770));
+    const Outcome o =
+        copy.Run({"--export-puzzles"}, {"XDG_DATA_HOME=" + (copy.root / "xdg").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+  }
+}
+
+// Many first starts at once: one puts the starter set in the fresh folder,
+// the others wait for it and use it.
+TEST(DataFolder, FirstStartsAtOnceAllPlayFromTheStarterSet) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    InstalledCopy copy;
+    constexpr int kStarts = 12;
+    const std::string command =
+        "cd '" + copy.work.string() + "' && for i in $(seq " + std::to_string(kStarts) +
+        "); do (XDG_DATA_HOME='" + (copy.root / "xdg").string() + "' '" + copy.program.string() +
+        "' --export-puzzles >out.$i 2>err.$i; echo $? >status.$i) & done; wait";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    int seeded = 0;
+    for (int i = 1; i <= kStarts; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string err = ReadBytes(copy.work / ("err." + n));
+      EXPECT_EQ(ReadBytes(copy.work / ("status." + n)), "0\n") << err;
+      EXPECT_EQ(ReadBytes(copy.work / ("out." + n)), "STARTER\tTHE STARTER SET\n");
+      seeded += err == "spinword: put the starter puzzles in " +
+                           (copy.root / "xdg/spinword").string() + "\n";
+      EXPECT_TRUE(err.empty() || Has(err, "put the starter puzzles")) << err;
+    }
+    EXPECT_EQ(seeded, 1);
+    EXPECT_EQ(ReadBytes(copy.root / "xdg/spinword/SPINWORD.DAT"), copy.starter);
   }
 }
 

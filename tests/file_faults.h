@@ -116,9 +116,18 @@ inline std::vector<PuzzleFileInTheWay> PuzzleFilesInTheWay() {
          std::filesystem::permissions(d, std::filesystem::perms(0644));
        },
        "SPINWORD.DAT cannot be reached: a folder on its path may not be entered."},
+      // Links are not followed, wherever they lead.
+      {"symbolic link to a file",
+       [](const path& d) {
+         WriteBytes(d / "notes.txt", RecordBytes("A", "B"));
+         std::filesystem::create_symlink("notes.txt", d / "SPINWORD.DAT");
+       },
+       "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put "
+       "the file itself there."},
       {"symbolic link loop",
        [](const path& d) { std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT"); },
-       "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links."},
+       "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put "
+       "the file itself there."},
       {"socket", [](const path& d) { MakeSocket(d / "SPINWORD.DAT"); },
        "SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file."},
       {"named pipe",

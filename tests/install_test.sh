@@ -15,6 +15,15 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A built tree has nothing left to build: no output of the compressing step
+# is older than one of its inputs (the build would run the step at every
+# start, and ./play.sh say so).
+for output in "$build/dist/spinword.6.gz" "$build/dist/changelog.gz"; do
+  for input in "$build/dist/spinword.6" "$build/dist/changelog"; do
+    [ "$input" -nt "$output" ] && fail "$output is older than $input: every build compresses it again"
+  done
+done
+
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 

@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "file_faults.h"
@@ -43,13 +46,15 @@ class PlayScript {
   std::filesystem::path DataFolder() const { return home_ / "data" / "spinword"; }
   const std::filesystem::path& Home() const { return home_.path(); }
 
-  // Runs play.sh with `arguments` (shell words) and no display, from the home folder.
-  PlayRun Run(const std::string& arguments) const {
+  // Runs play.sh with `arguments` (shell words) and no display, from the
+  // home folder, with XDG_DATA_HOME `data` (by default the home's data/).
+  PlayRun Run(const std::string& arguments, std::optional<std::string> data = {}) const {
     const std::string out = (home_ / "out").string(), err = (home_ / "err").string();
     const std::string command =
         "cd '" + home_.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY HOME='" +
-        home_.path().string() + "' XDG_DATA_HOME='" + (home_ / "data").string() + "' bash '" +
-        (project_ / "play.sh").string() + "' " + arguments + " > '" + out + "' 2> '" + err + "'";
+        home_.path().string() + "' XDG_DATA_HOME='" + data.value_or((home_ / "data").string()) +
+        "' bash '" + (project_ / "play.sh").string() + "' " + arguments + " > '" + out + "' 2> '" +
+        err + "'";
     const int status = std::system(command.c_str());
     PlayRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
     std::filesystem::remove(out);
@@ -96,9 +101,67 @@ TEST(PlayScript, ArgumentsAreCheckedBeforeTheDataFolderIsMade) {
   // starter puzzles.
   const PlayRun run = play.Run("--export-puzzles");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("Put the starter puzzles in"), std::string::npos);
+  EXPECT_EQ(run.err, "spinword: put the starter puzzles in " + play.DataFolder().string() + "\n");
   EXPECT_EQ(ReadBytes(play.DataFolder() / "SPINWORD.DAT"), ReadBytes(SPINWORD_STARTER_DAT));
   EXPECT_GT(run.out.size(), 1000u);
+}
+
+// The player's data folder is the program's to choose, make and fill, by the
+// rules of an installed spinword: play.sh asks it to, and does none of it
+// itself.
+TEST(PlayScript, TheDataFolderIsMadeAndFilledByTheProgramsRules) {
+  const struct {
+    const char* name;
+    std::string data;    // XDG_DATA_HOME, "" for the home's data/
+    std::string folder;  // the folder, under the home
+    std::function<void(const std::filesystem::path& folder)> before;
+    int status;
+    std::string err;  // a part of standard error
+  } cases[] = {
+      {"made for the player alone, filled whole", "", "data/spinword",
+       [](const std::filesystem::path&) {}, 0, "put the starter puzzles in"},
+      {"a relative XDG_DATA_HOME is no place: the home's folder", "data", ".local/share/spinword",
+       [](const std::filesystem::path&) {}, 0, "put the starter puzzles in"},
+      {"a folder others may write is refused", "", "data/spinword",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directories(folder);
+         std::filesystem::permissions(folder, std::filesystem::perms::all);
+       },
+       2, "may be written by other users (mode 0777)"},
+      {"an existing puzzle file is kept", "", "data/spinword",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directories(folder);
+         std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+         WriteBytes(folder / "SPINWORD.DAT", testing::RecordBytes("MINE", "PUZZLE"));
+       },
+       0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayScript play;
+    const std::filesystem::path folder = play.Home() / c.folder;
+    c.before(folder);
+    const std::string before = std::filesystem::exists(folder / "SPINWORD.DAT")
+                                   ? ReadBytes(folder / "SPINWORD.DAT")
+                                   : ReadBytes(SPINWORD_STARTER_DAT);
+    const PlayRun run =
+        c.data.empty() ? play.Run("--export-puzzles") : play.Run("--export-puzzles", c.data);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    if (!c.data.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(play.Home() / c.data));
+    }
+    if (c.status != 0) {
+      EXPECT_FALSE(std::filesystem::exists(folder / "SPINWORD.DAT"));
+      continue;
+    }
+    EXPECT_TRUE(ReadBytes(folder / "SPINWORD.DAT") == before) << "the puzzle file differs";
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    // Nothing beside it: the file was written whole and put in place.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 }  // namespace

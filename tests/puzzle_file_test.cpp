@@ -274,11 +274,20 @@ TEST(PuzzleFileFaults, OpenNamesWhatKeepsItFromTheFile) {
 TEST(PuzzleFileFaults, AFileThatCannotBeReachedIsToldFromAMissingOne) {
   TempDir dir;
   EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "");
-  std::filesystem::create_symlink("elsewhere", dir / "SPINWORD.DAT");  // leads nowhere: missing
-  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "");
+  // A link, leading nowhere or round a loop, is no file the game opens.
+  std::filesystem::create_symlink("elsewhere", dir / "SPINWORD.DAT");
+  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"),
+            "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data "
+            "files: put the file itself there.");
   std::filesystem::remove(dir / "SPINWORD.DAT");
   std::filesystem::create_symlink("SPINWORD.DAT", dir / "SPINWORD.DAT");
   EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"),
+            "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data "
+            "files: put the file itself there.");
+  // Folders on its path that lead round a loop.
+  std::filesystem::create_symlink("b", dir / "a");
+  std::filesystem::create_symlink("a", dir / "b");
+  EXPECT_EQ(UnreachableFileSentence(dir / "a" / "SPINWORD.DAT"),
             "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links.");
   TempDir closed;
   WriteBytes(closed / "SPINWORD.DAT", "");
@@ -440,10 +449,31 @@ TEST(Champions, OddThingsInPlaceOfTheFileAreNamed) {
   TempDir dir;
   std::filesystem::create_symlink(dir / "gone" / "CHAMP.DAT", dir / "CHAMP.DAT");
   EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"),
-            "CHAMP.DAT is a symbolic link to a file that does not exist");
+            "CHAMP.DAT is a symbolic link, and SPINWORD does not follow links to its data files: "
+            "put the file itself there");
   std::filesystem::remove(dir / "CHAMP.DAT");
   MakeSocket(dir / "CHAMP.DAT");
   EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "CHAMP.DAT is a socket, not a file");
+}
+
+// A link in the list's place (another user's, in a folder others may write)
+// would have a game's end write another file as the top ten: it is refused,
+// and the file it leads to stays as it was.
+TEST(Champions, ALinkInPlaceOfTheListIsNotFollowed) {
+  TempDir dir;
+  WriteBytes(dir / "notes.txt", "my notes\n");
+  std::filesystem::create_symlink(dir / "notes.txt", dir / "CHAMP.DAT");
+  const std::string refused =
+      "CHAMP.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put the "
+      "file itself there";
+  std::string error;
+  const ChampionList list =
+      EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", " 5000"), &error);
+  EXPECT_EQ(error, refused);
+  EXPECT_EQ(std::string(list[0].name.data(), 3), "ANN");  // shown as it would stand
+  EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), refused);
+  EXPECT_EQ(ReadBytes(dir / "notes.txt"), "my notes\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "CHAMP.DAT"));
 }
 
 TEST(Champions, ARefusedOpenNamesWhatWasRefused) {

@@ -330,14 +330,17 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"SPINWORD.DAT", ".SPINWORD.DAT.notes"}));
   std::filesystem::remove(dir / ".SPINWORD.DAT.notes");
 
-  // Through a symbolic link the link stays and the file it leads to is replaced.
+  // A symbolic link is not followed: the import is refused, the link and
+  // the file it leads to stay as they were.
   TempDir linked;
   std::filesystem::create_symlink(dir / "SPINWORD.DAT", linked / "SPINWORD.DAT");
-  ASSERT_EQ(Import("NEW\tTWO\n", linked.path()).status, kToolDone);
+  const ToolRun refused = Import("NEW\tTWO\n", linked.path());
+  EXPECT_EQ(refused.status, kToolFileFailure);
+  EXPECT_NE(refused.err.find("SPINWORD.DAT is a symbolic link"), std::string::npos) << refused.err;
   EXPECT_TRUE(std::filesystem::is_symlink(linked / "SPINWORD.DAT"));
-  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
-            before + RecordBytes("NEW", "ONE") + RecordBytes("NEW", "TWO"));
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before + RecordBytes("NEW", "ONE"));
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
+  EXPECT_EQ(Names(linked.path()), std::set<std::string>{"SPINWORD.DAT"});
 
   // A failed import leaves no new file behind either.
   FileSizeLimit limit(150);

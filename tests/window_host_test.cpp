@@ -239,13 +239,14 @@ TEST(WindowGeometry, AWindowOpensAsLargeAsFitsTheDesktopAndNoLarger) {
       // Smaller than the picture: shrunk, but not below a quarter of it.
       {0, 600, 400, {533, 400}, false},
       {0, 200, 100, {320, 240}, false},
-      // --scale: a whole multiple, brought down to the largest that fits.
+      // --scale: a whole multiple; one larger than the desktop gives way to
+      // the size without --scale, never smaller than a multiple that fits.
       {2, 1920, 1016, {1280, 960}, false},
       {1, 3840, 2096, {640, 480}, false},
-      {2, 1366, 704, {640, 480}, true},
+      {2, 1366, 704, {938, 704}, true},
       {3, 1920, 1016, {1280, 960}, true},
-      {16, 3840, 2096, {2560, 1920}, true},
-      {5, 600, 400, {640, 480}, true},
+      {16, 3840, 2096, {2794, 2096}, true},
+      {5, 600, 400, {533, 400}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.requested) + " on " + std::to_string(c.w) + "x" +

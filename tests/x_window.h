@@ -4,7 +4,9 @@
 #pragma once
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,19 +121,36 @@ inline long WaitForPicture(const std::string& window, const std::vector<Picture>
   return missed;
 }
 
+// How the window program is started, beyond its options.
+struct WindowStart {
+  int cpu = -1;                  // the one processor it runs on, or -1 for any
+  std::filesystem::path errors;  // where its standard error goes, or "" for the test's
+};
+
 // The window program, started with SDL's X11 driver and ended with the test.
 class WindowProgram {
  public:
   // At --scale 1, muted, with `more` options after those.
-  explicit WindowProgram(const std::filesystem::path& dir, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {SPINWORD_WINDOW_BINARY, "--dir", dir.string(), "--scale",
-                                     "1", "--mute"};
+  explicit WindowProgram(const std::filesystem::path& dir, std::vector<std::string> more = {},
+                         const WindowStart& start = {}) {
+    std::vector<std::string> args = {
+        SPINWORD_WINDOW_BINARY, "--dir", dir.string(), "--scale", "1", "--mute"};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (start.cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(start.cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(126);
+      }
+      if (!start.errors.empty()) {
+        const int fd = ::open(start.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+      }
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       ::execv(SPINWORD_WINDOW_BINARY, argv.data());
       ::_exit(127);
@@ -144,6 +163,13 @@ class WindowProgram {
     }
   }
   pid_t pid() const { return pid_; }
+  // Whether it has not ended yet (its status is kept once it has).
+  bool Running() {
+    int status = 0;
+    if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return !status_;
+  }
   // The exit status once it has ended by itself, or nothing when it is still
   // running after the wait (128 + the signal that ended it, if one did).
   std::optional<int> Wait() {

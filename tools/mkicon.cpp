@@ -3,12 +3,15 @@
 // reduced to each size desktops ask for.
 //   mkicon OUT_DIR NAME SIZE...
 // writes OUT_DIR/SIZExSIZE/apps/NAME.png for each SIZE, the layout of an icon
-// theme.
+// theme;
+//   mkicon --source FILE SIZE
+// writes the window's icon of that size as C++ (frontends/window/window_icon.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,10 +88,39 @@ std::vector<uint8_t> Reduced(const RgbImage& picture, int size) {
   return out;
 }
 
+// The icon's pixels as the C++ source of kWindowIconPixels.
+bool WriteSource(const std::filesystem::path& file, int size, const std::vector<uint8_t>& pixels) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "// Drawn by tools/mkicon.cpp at build time.\n"
+      << "#include \"frontends/window/window_icon.h\"\n\n"
+      << "namespace spin {\n\n"
+      << "const int kWindowIconSize = " << size << ";\n"
+      << "const uint8_t kWindowIconPixels[] = {";
+  for (size_t i = 0; i < pixels.size(); ++i)
+    out << (i % 16 == 0 ? "\n   " : "") << " " << static_cast<int>(pixels[i]) << ",";
+  out << "\n};\n\n}  // namespace spin\n";
+  out.close();
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 }  // namespace spin
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--source") {
+    const int size = std::atoi(argv[3]);
+    if (size < 16 || size > 256) {
+      std::fprintf(stderr, "mkicon: bad size %s\n", argv[3]);
+      return 2;
+    }
+    // Over 128 pixels the window's icon shows the hub's name, as the theme's do.
+    const spin::RgbImage wheel = spin::DrawnWheel(size >= 128);
+    if (!spin::WriteSource(argv[2], size, spin::Reduced(wheel, size))) {
+      std::fprintf(stderr, "mkicon: cannot write %s\n", argv[2]);
+      return 1;
+    }
+    return 0;
+  }
   if (argc < 4) {
     std::fputs("usage: mkicon OUT_DIR NAME SIZE...\n", stderr);
     return 2;

@@ -38,7 +38,9 @@ ChampionList EnteredList(ChampionList list, const ChampionRecord& winner) {
 
 constexpr const char* kKeptReplacing = "other programs kept replacing CHAMP.DAT";
 
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+// Without following a link: one in the list's place (put there by another
+// user of the folder, say) must not have another file written as the list.
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
 // The champions file's failures in words: a read and a write of it.
 std::string ReadReason(int error) { return FileErrorText({FileAction::Read, "CHAMP.DAT", error}); }
@@ -79,9 +81,7 @@ std::string WriteDefaultChampions(const std::filesystem::path& file) {
     bool created = false;
     FileDescriptor fd = FileDescriptor::Open(file, O_RDWR | kOpenFlags);
     if (!fd && errno == ENOENT) {
-      // O_EXCL, so that the undo below removes only a file made here. It also
-      // refuses a symbolic link whose file does not exist; OpenFailureReason
-      // names that.
+      // O_EXCL, so that the undo below removes only a file made here.
       fd = FileDescriptor::Open(file, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
       created = fd.IsOpen();
     }

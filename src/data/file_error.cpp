@@ -77,8 +77,25 @@ std::string NotAFileReason(std::string_view name, mode_t mode) {
   return n + " is not an ordinary file";
 }
 
+std::string SymbolicLinkReason(std::string_view name) {
+  return std::string(name) +
+         " is a symbolic link, and SPINWORD does not follow links to its data files: put the "
+         "file itself there";
+}
+
+namespace {
+
+bool IsSymbolicLink(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
 std::string OpenFailureReason(const std::filesystem::path& file, int error, FileAction action) {
   const std::string name = file.filename().string();
+  // Opened without following links: a link is refused whatever it leads to.
+  if (IsSymbolicLink(file)) return SymbolicLinkReason(name);
   struct stat st {};
   const bool reached = ::stat(file.c_str(), &st) == 0;
   const int statError = reached ? 0 : errno;
@@ -86,9 +103,6 @@ std::string OpenFailureReason(const std::filesystem::path& file, int error, File
     if (std::string why = ReachReason(statError); !why.empty())
       return name + " cannot be reached: " + why;
     if (statError == ENOENT) {
-      struct stat link {};
-      if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-        return name + " is a symbolic link to a file that does not exist";
       std::error_code ec;
       if (!std::filesystem::is_directory(file.parent_path().empty() ? "." : file.parent_path(), ec))
         return "the folder does not exist";
@@ -114,6 +128,7 @@ std::string OpenFailureReason(const std::filesystem::path& file, int error, File
 }
 
 std::string UnreachableFileSentence(const std::filesystem::path& file) {
+  if (IsSymbolicLink(file)) return SymbolicLinkReason(file.filename().string()) + ".";
   struct stat st {};
   if (::stat(file.c_str(), &st) == 0 || errno == ENOENT) return {};
   const int error = errno;

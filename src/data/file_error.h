@@ -46,16 +46,23 @@ bool IsReachFailure(int error);
 // not a file", "... is a socket, not a file" and so on.
 std::string NotAFileReason(std::string_view name, mode_t mode);
 
+// Why a data file that is a symbolic link is not used: SPINWORD opens its
+// data files without following links, so that a link put in the data folder
+// cannot send a write to another file. "CHAMP.DAT is a symbolic link, ...".
+std::string SymbolicLinkReason(std::string_view name);
+
 // Why `file` could not be opened for `action` (Read or Write), from the
-// error of the open and a look at the path: "CHAMP.DAT cannot be reached: a
-// folder on its path may not be entered", "... cannot be read: permission to
-// read it was refused", "... is a socket, not a file". An open to write that
-// is refused names the permission that was missing.
+// error of the open and a look at the path: SymbolicLinkReason for a link,
+// "CHAMP.DAT cannot be reached: a folder on its path may not be entered",
+// "... cannot be read: permission to read it was refused", "... is a socket,
+// not a file". An open to write that is refused names the permission that
+// was missing.
 std::string OpenFailureReason(const std::filesystem::path& file, int error, FileAction action);
 
 // "" when `file` exists or is simply missing; otherwise why it cannot be
-// reached (a folder on its path that may not be entered, a loop of symbolic
-// links, a part of the path that is not a folder), as a whole sentence.
+// used (a symbolic link) or reached (a folder on its path that may not be
+// entered, a loop of symbolic links, a part of the path that is not a
+// folder), as a whole sentence.
 std::string UnreachableFileSentence(const std::filesystem::path& file);
 
 }  // namespace spin

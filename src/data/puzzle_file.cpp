@@ -54,13 +54,17 @@ std::string Sentence(const std::string& reason) {
 // not be opened".
 std::string OpenFailure(const std::filesystem::path& path, int error, FileAction action) {
   const std::string reason = OpenFailureReason(path, error, action);
-  if (reason.starts_with(path.filename().string() + " cannot")) return reason + ".";
+  if (reason.starts_with(path.filename().string() + " cannot") ||
+      reason == SymbolicLinkReason(path.filename().string()))
+    return reason + ".";
   return Sentence(reason);
 }
 
 // O_NONBLOCK: a FIFO in the file's place must not hang the program; it is
-// refused like any file that is not an ordinary one.
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+// refused like any file that is not an ordinary one. O_NOFOLLOW: a link in
+// the file's place (put there by another user of the folder, say) must not
+// send the editor's writes to another file; it is refused.
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -234,12 +238,7 @@ PuzzleFile::Opened PuzzleFile::OpenToImport(const std::filesystem::path& path) {
   Opened opened;
   opened.target = path;
   opened.fd = FileDescriptor::Open(path, O_RDWR | kOpenFlags);
-  if (!opened.fd && errno == ENOENT) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0)
-      opened.failure = Sentence("SPINWORD.DAT is a symbolic link to a file that does not exist");
-    return opened;
-  }
+  if (!opened.fd && errno == ENOENT) return opened;
   if (!opened.fd && IsRefusal(errno)) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -247,15 +246,7 @@ PuzzleFile::Opened PuzzleFile::OpenToImport(const std::filesystem::path& path) {
       return opened;
     }
   }
-  if (!opened.fd) {
-    opened.failure = OpenFailure(path, errno, FileAction::Write);
-    return opened;
-  }
-  // The new file goes beside the file itself, not beside a link to it.
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    opened.target = real;
-    std::free(real);
-  }
+  if (!opened.fd) opened.failure = OpenFailure(path, errno, FileAction::Write);
   return opened;
 }
 

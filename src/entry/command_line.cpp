@@ -35,6 +35,9 @@ namespace spin {
 
 namespace {
 
+// The one list of the command line's forms: --help prints it, and the
+// README's synopsis and the manual page are checked against it
+// (OptionList tests).
 constexpr const char* kUsage =
     "Usage:\n"
     "  spinword [--dir DIR] [--scale N] [--fullscreen] [--mute] [--record FILE]\n"
@@ -45,6 +48,8 @@ constexpr const char* kUsage =
     "  spinword --export-puzzles [--dir DIR]\n"
     "  spinword --import-puzzles FILE [--dir DIR]\n"
     "  spinword --help | --version\n"
+    "  spinword --check-args ARGS...\n"
+    "  spinword --starter-set FILE ARGS...\n"
     "\n"
     "SPINWORD.DAT (the puzzles) and CHAMP.DAT (the top ten) are kept in DIR.\n";
 
@@ -53,7 +58,8 @@ constexpr const char* kHelp =
     "Without --dir: the current directory when it holds SPINWORD.DAT; otherwise\n"
     "an installed spinword uses $XDG_DATA_HOME/spinword (~/.local/share/spinword),\n"
     "filled with the starter puzzles the first time, and one run from its build\n"
-    "folder the current directory. ./play.sh passes that folder as --dir.\n"
+    "folder the current directory. A data folder of the player's own is refused\n"
+    "when another user owns it or others may write it.\n"
     "\n"
     "Keys: Y or N and 1 to 3 at the title, then the names. Caps Lock stays on:\n"
     "letters come as capitals and Shift gives small ones. In a turn: F1 spin the\n"
@@ -68,13 +74,18 @@ constexpr const char* kHelp =
     "pace (any key stops watching) or headless at once, on those files in a\n"
     "folder of its own unless --dir is given (the replay then plays, and may\n"
     "write, in DIR: give it a copy).\n"
+    "\n"
+    "For scripts such as ./play.sh: --check-args checks the rest of the command\n"
+    "line, touching nothing, and prints window or no-window, then default-dir,\n"
+    "own-dir, recorded-dir or no-dir. --starter-set FILE: without --dir, the\n"
+    "player's own data folder, filled from FILE the first time.\n"
     "\n";
 
 struct Options {
   bool headless = false, help = false, version = false, fullscreen = false, mute = false,
        checkArgs = false;
   std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
-      importFile, record, replay;
+      importFile, record, replay, starterSet;
   bool exportPuzzles = false;
   std::optional<double> clock, maxSeconds;
   std::optional<int> scale;
@@ -103,6 +114,7 @@ constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[
     {"--until", &Options::until},
     {"--record", &Options::record},
     {"--replay", &Options::replay},
+    {"--starter-set", &Options::starterSet},
 };
 
 struct UsageError {
@@ -311,6 +323,8 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   // A replay reads its recording first: the recording names the data folder.
   std::string replay;
   std::filesystem::path dir;
+  std::optional<std::filesystem::path> starterSet;
+  if (o.starterSet) starterSet = *o.starterSet;
   if (o.replay) {
     if (std::string error = ReadInput(*o.replay, false, kMaxScriptBytes, &replay);
         !error.empty()) {
@@ -322,7 +336,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   if (o.dir) {
     dir = *o.dir;
   } else if (!o.replay) {
-    std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr);
+    std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr, starterSet);
     if (!chosen) return 2;
     dir = *chosen;
   }

@@ -2,18 +2,24 @@
 // player's own, filled with the starter set the first time.
 #include "entry/data_folder.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_file.h"
+#include "data/record_file.h"
 #include "machine/printable.h"
 
 namespace spin {
@@ -50,10 +56,66 @@ std::string MakeFolder(const std::filesystem::path& folder) {
   return {};
 }
 
+// Whether `gid` is the user's own group, as Debian makes one for each user
+// (of the user's name, with no other member): a folder that group may write
+// is written by its owner alone.
+bool UsersOwnGroup(gid_t gid, uid_t uid) {
+  const passwd* user = ::getpwuid(uid);
+  if (!user || !user->pw_name) return false;
+  const std::string name = user->pw_name;
+  const group* g = ::getgrgid(gid);
+  if (!g || !g->gr_name || name != g->gr_name) return false;
+  for (char** member = g->gr_mem; member && *member; ++member)
+    if (name != *member) return false;
+  return true;
+}
+
+// "" when `folder` is the user's alone, as ssh wants its folder: made by the
+// user (a link to it too) and written by nobody else. Otherwise what is
+// wrong with it and how to mend it. Another user could otherwise put files
+// and links of their own in it, or change the player's.
+std::string CheckOwnFolder(const std::filesystem::path& folder) {
+  const uid_t uid = ::geteuid();
+  struct stat link {};
+  struct stat st {};
+  if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &st) != 0)
+    return "the folder " + Shown(folder) +
+           " cannot be reached: " + FileErrorText({FileAction::Reach, "", errno});
+  const std::string refusal = "the data folder " + Shown(folder);
+  const std::string why = ", and SPINWORD keeps its files only where no one else can change them";
+  const bool isLink = S_ISLNK(link.st_mode);
+  for (const struct stat* s : {&link, &st}) {
+    if (s->st_uid == uid) continue;
+    const passwd* owner = ::getpwuid(s->st_uid);
+    return refusal + (s == &link && isLink ? " is a link that" : "") +
+           " belongs to another user (" +
+           (owner && owner->pw_name ? std::string(owner->pw_name) : std::to_string(s->st_uid)) +
+           ")" + why + ": remove it (or give a folder with --dir DIR)";
+  }
+  const bool othersWrite = (st.st_mode & S_IWOTH) != 0 ||
+                           ((st.st_mode & S_IWGRP) != 0 && !UsersOwnGroup(st.st_gid, uid));
+  if (othersWrite) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return refusal + " may be written by other users (mode " + mode + ")" + why +
+           ": make it yours alone with chmod go-w " + Shown(folder);
+  }
+  return {};
+}
+
+// Waits while another SPINWORD imports into `folder` (a first start filling
+// it, say): imports hold the folder's lock for their run.
+void WaitForImportsIn(const std::filesystem::path& folder) {
+  if (FileDescriptor fd = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    (void)LockRecordFile(fd.get(), folder, true);
+}
+
 // Puts the starter set into `folder` unless something is called
 // SPINWORD.DAT there. It is written as an import writes: whole or not at
-// all, and never over a file another program made meanwhile. Returns "" or
-// why it could not; `seeded` tells whether it did.
+// all, and never over a file another program made meanwhile. Two first
+// starts at once: the one that finds the other filling the folder waits for
+// it and uses what it put there. Returns "" or why it could not; `seeded`
+// tells whether it did.
 std::string PutStarterSet(const std::filesystem::path& starter, const std::filesystem::path& folder,
                           bool& seeded) {
   const std::filesystem::path target = folder / "SPINWORD.DAT";
@@ -68,8 +130,14 @@ std::string PutStarterSet(const std::filesystem::path& starter, const std::files
   if (std::string error = from.TakeReadError(); !error.empty())
     return "the starter set " + Shown(starter) + " cannot be read: " + error;
   PuzzleFile to;
-  if (std::string error = to.Open(target, PuzzleFileUse::Import); !error.empty()) return error;
-  if (to.IsOpen()) return {};  // made meanwhile by another SPINWORD
+  for (int attempt = 1;; ++attempt) {
+    std::string error = to.Open(target, PuzzleFileUse::Import);
+    if (NameTaken(target)) return {};  // made meanwhile by another SPINWORD
+    if (error.empty()) break;
+    // The folder in use: once the other import lets go, its file is there.
+    if (attempt == kLockAttempts) return error;
+    WaitForImportsIn(folder);
+  }
   if (std::string error = to.Replace(records); !error.empty())
     return NameTaken(target) ? std::string() : error;
   seeded = true;
@@ -102,11 +170,18 @@ std::optional<std::filesystem::path> PlayersDataFolder() {
   return std::filesystem::path(home) / ".local/share/spinword";
 }
 
-std::optional<std::filesystem::path> DefaultDataFolder(std::ostream& err) {
+std::optional<std::filesystem::path> DefaultDataFolder(
+    std::ostream& err, const std::optional<std::filesystem::path>& starterSet) {
+  if (starterSet) return OwnDataFolder(*starterSet, err);
   const std::filesystem::path current = ".";
   if (NameTaken(current / "SPINWORD.DAT")) return current;
   const std::optional<std::filesystem::path> starter = InstalledStarterSet();
   if (!starter) return current;
+  return OwnDataFolder(*starter, err);
+}
+
+std::optional<std::filesystem::path> OwnDataFolder(const std::filesystem::path& starter,
+                                                   std::ostream& err) {
   const std::optional<std::filesystem::path> folder = PlayersDataFolder();
   if (!folder) {
     err << "spinword: no data folder: neither XDG_DATA_HOME nor HOME names one, and the user "
@@ -117,8 +192,12 @@ std::optional<std::filesystem::path> DefaultDataFolder(std::ostream& err) {
     err << "spinword: the data folder: " << problem << "\n";
     return std::nullopt;
   }
+  if (std::string problem = CheckOwnFolder(*folder); !problem.empty()) {
+    err << "spinword: " << problem << "\n";
+    return std::nullopt;
+  }
   bool seeded = false;
-  if (std::string problem = PutStarterSet(*starter, *folder, seeded); !problem.empty()) {
+  if (std::string problem = PutStarterSet(starter, *folder, seeded); !problem.empty()) {
     err << "spinword: cannot put the starter puzzles in " << Shown(*folder) << ": " << problem
         << "\n";
     return std::nullopt;

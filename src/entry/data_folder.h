@@ -21,10 +21,19 @@ std::optional<std::filesystem::path> InstalledStarterSet();
 // no home folder to be found.
 std::optional<std::filesystem::path> PlayersDataFolder();
 
-// Chooses the folder for a run given no --dir and, for the player's own
-// folder, makes it and puts the starter set there when it holds no
-// SPINWORD.DAT (an existing one is never written over), saying so on `err`.
+// The player's own data folder, made when missing and filled with the
+// starter set `starter` when it holds no SPINWORD.DAT (an existing one is
+// never written over), saying so on `err`. A folder another user owns, or
+// others may write, is refused, as ssh refuses such a folder of its own.
 // Returns the folder, or nothing after saying on `err` why there is none.
-std::optional<std::filesystem::path> DefaultDataFolder(std::ostream& err);
+std::optional<std::filesystem::path> OwnDataFolder(const std::filesystem::path& starter,
+                                                   std::ostream& err);
+
+// Chooses the folder for a run given no --dir: with `starterSet` (a script's
+// --starter-set) the player's own folder filled from it; otherwise as the
+// top of this file says, the player's own folder filled from the installed
+// starter set.
+std::optional<std::filesystem::path> DefaultDataFolder(
+    std::ostream& err, const std::optional<std::filesystem::path>& starterSet = std::nullopt);
 
 }  // namespace spin

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/window/audio_output.h"
+#include "frontends/window/window_icon.h"
 #include "machine/font.h"
 #include "machine/keys.h"
 #include "machine/time_of_day.h"
@@ -140,10 +141,10 @@ Viewport FitScreen(int areaWidth, int areaHeight) {
 WindowSize OpeningSize(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
   const int fits = std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
   *clamped = requested > fits;
-  if (requested > 0) {
-    const int scale = std::min(requested, fits);
-    return WindowSize{kPixelWidth * scale, kPixelHeight * scale};
-  }
+  if (requested > 0 && !*clamped)
+    return WindowSize{kPixelWidth * requested, kPixelHeight * requested};
+  // A scale larger than the desktop gives way to the size a window opens at
+  // without one: never smaller than the largest whole multiple that fits.
   const Viewport v =
       FitScreen(std::max(desktopWidth, kPixelWidth / 2), std::max(desktopHeight, kPixelHeight / 2));
   return WindowSize{v.w, v.h};
@@ -408,6 +409,9 @@ void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
 }
 
 struct WindowHost::Sdl {
+  // First in, last out: it takes the X server's errors from before SDL
+  // starts until after SDL has closed its connections.
+  XErrorCatcher xErrors;
   SdlVideo video;
   std::unique_ptr<SDL_Window, WindowDeleter> window;
   // Where the picture is put together when the window's own pixels are not
@@ -422,6 +426,8 @@ struct WindowHost::Sdl {
 WindowHost::WindowHost(OpenKey) : sdl_(std::make_unique<Sdl>()) {}
 
 WindowHost::~WindowHost() {
+  // What goes wrong on the X display from here on is the window's going.
+  sdl_->xErrors.Closing();
   // The sound device goes before SDL itself.
   audio_.reset();
 }
@@ -460,8 +466,8 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     size = OpeningSize(options.scale, desk.w, desk.h - kTitleBarAllowance, &clamped);
     if (clamped)
       std::cerr << "spinword: a window at --scale " << options.scale << " is larger than the "
-                << desk.w << " x " << desk.h << " desktop; it opens at --scale "
-                << size.w / kPixelWidth << "\n";
+                << desk.w << " x " << desk.h << " desktop; it opens at " << size.w << " x "
+                << size.h << ", the largest size that fits\n";
   }
   // Fullscreen comes after: without a window manager it is made by hand.
   sdl.window.reset(SDL_CreateWindow("SPINWORD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -472,6 +478,13 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     return nullptr;
   }
   SDL_SetWindowMinimumSize(sdl.window.get(), kPixelWidth / 2, kPixelHeight / 2);
+  // The game's wheel for the desktop's task bar and switcher (_NET_WM_ICON).
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(kWindowIconPixels), kWindowIconSize, kWindowIconSize, 32,
+          kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(sdl.window.get(), icon);
+    SDL_FreeSurface(icon);
+  }
   if (options.fullscreen) host->SetFullscreen(true);
   // Black until the program shows its first screen.
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window.get());

@@ -89,10 +89,10 @@ void ScaleInto(const RgbImage& image, const Viewport& viewport, SDL_Surface* tar
 SDL_Rect WindowRegion(const PixelArea& area, const Viewport& viewport, int imageHeight);
 
 // The size a window opens at on a desktop area of the given size. A scale
-// asked for (1-16) is that whole multiple of 640 x 480, or the largest that
-// fits (at least 1; `clamped` tells it had to be made smaller). Without one
-// (0), the largest 4:3 size that fits, or a whole multiple that comes within
-// a sixteenth of it (as FitScreen would show it), never below 320 x 240.
+// asked for (1-16) is that whole multiple of 640 x 480 when it fits.
+// Without one (0), or when it does not fit (`clamped` tells), the largest
+// 4:3 size that fits, or a whole multiple that comes within a sixteenth of
+// it (as FitScreen would show it), never below 320 x 240.
 struct WindowSize {
   int w = 0, h = 0;
   bool operator==(const WindowSize&) const = default;

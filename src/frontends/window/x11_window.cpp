@@ -2,9 +2,59 @@
 
 #include <SDL_syswm.h>
 
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
 #include <string_view>
+#include <utility>
 
 namespace spin {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandlerFn = ErrorHandler (*)(ErrorHandler);
+using GetErrorTextFn = int (*)(Display*, int, char*, int);
+using GetErrorDatabaseTextFn = int (*)(Display*, const char*, const char*, const char*, char*, int);
+
+// Xlib's functions for the handler, and whether the window is closing. One
+// window at a time.
+std::atomic<GetErrorTextFn> getErrorText{nullptr};
+std::atomic<GetErrorDatabaseTextFn> getErrorDatabaseText{nullptr};
+std::atomic<bool> closing{false};
+
+// The kinds of error said so far (error and request codes): a drawing that
+// fails fails again at every blink of the cursor, and is said once.
+std::mutex saidLock;
+std::set<std::pair<int, int>> said;
+
+// Xlib calls it with the error, on the thread that read it; it may not talk
+// to the server, only look its words up. Returning lets Xlib go on.
+int SayXError(Display* display, XErrorEvent* error) {
+  if (closing.load()) return 0;
+  {
+    const std::lock_guard<std::mutex> hold(saidLock);
+    if (!said.insert({error->error_code, error->request_code}).second) return 0;
+  }
+  char what[160] = "an error";
+  char request[80] = "";
+  if (GetErrorTextFn text = getErrorText.load())
+    text(display, error->error_code, what, sizeof what);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", error->request_code);
+  char unnamed[32];
+  std::snprintf(unnamed, sizeof unnamed, "request %d", error->request_code);
+  if (GetErrorDatabaseTextFn lookUp = getErrorDatabaseText.load())
+    lookUp(display, "XRequest", number, "", request, sizeof request);
+  std::fprintf(stderr, "spinword: the X display refused a request (%s: %s); the game goes on\n",
+               request[0] ? request : unnamed, what);
+  return 0;
+}
+
+}  // namespace
+#endif
 
 bool WithoutWindowManager(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -48,5 +98,49 @@ bool WithoutWindowManager(SDL_Window* window) {
   return false;
 #endif
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+XErrorCatcher::XErrorCatcher() {
+  // Xlib as SDL will load it: the handler is Xlib's, for every connection.
+  xlib_ = SDL_LoadObject("libX11.so.6");
+  if (xlib_ == nullptr) {
+    SDL_ClearError();
+    return;
+  }
+  auto setHandler =
+      reinterpret_cast<SetErrorHandlerFn>(SDL_LoadFunction(xlib_, "XSetErrorHandler"));
+  getErrorText = reinterpret_cast<GetErrorTextFn>(SDL_LoadFunction(xlib_, "XGetErrorText"));
+  getErrorDatabaseText =
+      reinterpret_cast<GetErrorDatabaseTextFn>(SDL_LoadFunction(xlib_, "XGetErrorDatabaseText"));
+  closing = false;
+  {
+    const std::lock_guard<std::mutex> hold(saidLock);
+    said.clear();
+  }
+  // SDL keeps the handler it finds when it starts and hands errors on to it;
+  // when it stops it puts that one back, and closes its connections under it.
+  if (setHandler) previous_ = reinterpret_cast<void*>(setHandler(SayXError));
+}
+
+XErrorCatcher::~XErrorCatcher() {
+  if (xlib_ == nullptr) return;
+  if (auto setHandler =
+          reinterpret_cast<SetErrorHandlerFn>(SDL_LoadFunction(xlib_, "XSetErrorHandler")))
+    setHandler(reinterpret_cast<ErrorHandler>(previous_));
+  getErrorText = nullptr;
+  getErrorDatabaseText = nullptr;
+  SDL_UnloadObject(xlib_);
+}
+
+void XErrorCatcher::Closing() { closing = true; }
+
+#else
+
+XErrorCatcher::XErrorCatcher() = default;
+XErrorCatcher::~XErrorCatcher() = default;
+void XErrorCatcher::Closing() {}
+
+#endif
 
 }  // namespace spin

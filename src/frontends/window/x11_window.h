@@ -1,6 +1,6 @@
-// What the X display knows of a window that SDL does not tell. Apart from
-// the rest of the window code, which Xlib's macros (None, Bool...) would
-// trouble.
+// What the X display knows of a window that SDL does not tell, and how its
+// errors are taken. Apart from the rest of the window code, which Xlib's
+// macros (None, Bool...) would trouble.
 #pragma once
 
 #include <SDL.h>
@@ -11,5 +11,33 @@ namespace spin {
 // on a request for fullscreen, and SDL takes the window for as large as it
 // asked. False on other video drivers, or when it cannot be told.
 bool WithoutWindowManager(SDL_Window* window);
+
+// The errors the X server reports, for the window's life. Xlib's own
+// handler ends the process with status 1 at the first one, whatever it is;
+// and SDL's X11 driver meets one at many a quit. It talks to the server over
+// two connections, and wakes its own wait with an event sent to its window
+// over the second; the server may serve the window's destruction on the
+// first before that event, which then names a window that is gone, and the
+// error is read when SDL closes the second connection.
+//
+// While one of these lives (from before SDL starts to after it has stopped),
+// an error is said on standard error and the program goes on; once the
+// window is closing, errors are those of its going and are not the player's
+// concern: they are let pass in silence. Nothing is done where Xlib cannot
+// be loaded (no X display is used then).
+class XErrorCatcher {
+ public:
+  XErrorCatcher();
+  ~XErrorCatcher();
+  XErrorCatcher(const XErrorCatcher&) = delete;
+  XErrorCatcher& operator=(const XErrorCatcher&) = delete;
+
+  // The window is being closed: errors from now on are not said.
+  void Closing();
+
+ private:
+  void* xlib_ = nullptr;
+  void* previous_ = nullptr;  // the handler before this one, put back at the end
+};
 
 }  // namespace spin
