@@ -25,10 +25,11 @@
 #include "data/puzzle_text.h"
 #include "entry/data_folder.h"
 #include "frontends/headless/headless_run.h"
-#include "recording/key_script.h"
+#include "frontends/server/server.h"
 #include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
+#include "recording/key_script.h"
 #include "recording/recording.h"
 
 namespace spin {
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "                      [--audio FILE] [--state FILE] [--until PHASE] [--max-seconds S]\n"
     "  spinword --export-puzzles [--dir DIR]\n"
     "  spinword --import-puzzles FILE [--dir DIR]\n"
+    "  spinword --serve [--port N] [--dir DIR] [--site DIR] [--record-rooms DIR] [LIMITS...]\n"
     "  spinword --help | --version\n"
     "\n"
     "SPINWORD.DAT (the puzzles) and CHAMP.DAT (the top ten) are kept in DIR.\n";
@@ -67,11 +69,17 @@ constexpr const char* kHelp =
     "it back, in the window at its pace (any key stops watching) or headless at\n"
     "once, on a copy of the recorded data folder's files unless --dir is given\n"
     "(the replay then plays, and may write, in DIR: give it a copy).\n"
+    "\n"
+    "--serve serves the page and its rooms, where players on their own devices play\n"
+    "one game together (the page's \"Play together\"); see the README for its\n"
+    "limits (--max-rooms, --max-connections, --max-per-address, --max-watchers,\n"
+    "--rate, --seat-minutes, --empty-minutes, --origin, --bind).\n"
     "\n";
 
 struct Options {
   bool headless = false, help = false, version = false, fullscreen = false, mute = false,
-       checkArgs = false;
+       checkArgs = false, serve = false;
+  std::vector<std::string> serveArgs;  // --serve's own options, names and values
   std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
       importFile, record, replay;
   bool exportPuzzles = false;
@@ -89,6 +97,7 @@ constexpr std::pair<const char*, bool Options::*> kFlags[] = {
     {"--mute", &Options::mute},
     {"--export-puzzles", &Options::exportPuzzles},
     {"--check-args", &Options::checkArgs},
+    {"--serve", &Options::serve},
 };
 constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[] = {
     {"--import-puzzles", &Options::importFile},
@@ -128,7 +137,10 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
                                         [&](const auto& v) { return a == v.first; });
              option != std::end(kValues))
       err = value(o.*(option->second));
-    else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
+    else if (IsServeOption(a)) {
+      if (i + 1 >= args.size()) return UsageError{a + " needs a value"};
+      o.serveArgs.insert(o.serveArgs.end(), {a, args[++i]});
+    } else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
       std::optional<std::string> text;
       if ((err = value(text))) return *err;
       auto n = ParseDecimal(*text);
@@ -164,6 +176,13 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   if (o.replay && (o.keys || o.clock || o.record))
     return UsageError{"--replay takes its keys and clock from the recording: no --keys, "
                       "--clock or --record with it"};
+  if (!o.serveArgs.empty() && !o.serve) return UsageError{"that option belongs to --serve"};
+  if (o.serve) {
+    if (modes > 0 || headlessOnly || windowOnly || o.replay)
+      return UsageError{"--serve takes --dir and its own options only"};
+    auto serve = ParseServeOptions(o.serveArgs);
+    if (auto* e = std::get_if<std::string>(&serve)) return UsageError{*e};
+  }
   if (o.until && !PhaseFromName(*o.until))
     return UsageError{"--until: no phase is called " + Printable(*o.until)};
   return o;
@@ -275,7 +294,8 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   if (o.checkArgs) {
     // For a script that starts the program (play.sh): the command line is
     // good, and this is what the run will want, before anything is touched.
-    const bool window = !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile;
+    const bool window =
+        !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile && !o.serve;
     std::cout << (window ? "window" : "no-window") << " "
               << (o.help || o.version ? "no-dir"
                   : o.dir             ? "own-dir"
@@ -360,6 +380,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }
   if (o.headless) return RunHeadlessRun(o, dir, o.replay ? &replay : nullptr);
+  if (o.serve) return Serve(std::get<ServeOptions>(ParseServeOptions(o.serveArgs)), dir);
   // The window's program is told the folder chosen here, which it could not
   // find from where it is installed.
   std::vector<char*> windowArgv(argv, argv + argc);
