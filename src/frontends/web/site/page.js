@@ -406,7 +406,8 @@
 
   // One page at a time: each keeps its own copy of the files and stores all
   // of it at every write, so a second one would undo the first one's changes.
-  if (navigator.locks) {
+  // (A room's page keeps no files: the server plays, see room.js.)
+  if (navigator.locks && !(window.spinRoom && window.spinRoom.code)) {
     navigator.locks.request('spinword', {ifAvailable: true}, (lock) => {
       if (!lock) {
         show('SPINWORD is open in another tab or window of this browser: play there, ' +
