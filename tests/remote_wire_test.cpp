@@ -222,6 +222,12 @@ TEST(RemoteWire, MessagesAndNames) {
   EXPECT_EQ(welcome->seat, 2);
   EXPECT_EQ(welcome->text, token);
   EXPECT_TRUE(ReadServerMessage(WelcomeMessage(0, "")));
+  const std::optional<ServerMessage> status = ReadServerMessage(StatusMessage(3, "AwaitCommand"));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->seat, 3);
+  EXPECT_EQ(status->text, "AwaitCommand");
+  EXPECT_FALSE(ReadServerMessage(StatusMessage(0, "AwaitCommand")));
+  EXPECT_FALSE(ReadServerMessage(StatusMessage(1, "")));
   EXPECT_EQ(ReadServerMessage(NoticeMessage("It is ANN's turn."))->text, "It is ANN's turn.");
   EXPECT_EQ(ReadServerMessage(ClosingMessage("The server is full."))->kind, ServerMessage::Closing);
 

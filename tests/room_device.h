@@ -103,6 +103,8 @@ class RoomDevice {
   Screen screen;
   int seat = -1;
   std::string token;
+  int acting = 0;     // the seat that may act, as the server last said
+  std::string phase;  // and the program's phase
   std::vector<std::string> notices;
   size_t noticesSeen = 0;
   std::string closing;  // the reason the server gave
@@ -164,6 +166,10 @@ class RoomDevice {
       case ServerMessage::Welcome:
         seat = m->seat;
         token = m->text;
+        break;
+      case ServerMessage::Status:
+        acting = m->seat;
+        phase = m->text;
         break;
       case ServerMessage::Notice: notices.push_back(m->text); break;
       case ServerMessage::Closing: closing = m->text; break;

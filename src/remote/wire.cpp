@@ -391,6 +391,13 @@ std::optional<ServerMessage> ReadServerMessage(std::string_view message) {
           (m.seat == 0 && !m.text.empty()))
         return std::nullopt;
       return m;
+    case ServerMessage::Status:
+      m.kind = ServerMessage::Status;
+      m.seat = static_cast<int>(r.U8());
+      m.text = r.Rest();
+      if (r.Spent() || m.seat < 1 || m.seat > 3 || m.text.empty() || m.text.size() > 40)
+        return std::nullopt;
+      return m;
     case ServerMessage::Notice:
     case ServerMessage::Closing:
       m.kind = static_cast<ServerMessage::Kind>(message[0]);
@@ -405,6 +412,14 @@ std::string WelcomeMessage(int seat, std::string_view token) {
   PutU8(m, ServerMessage::Welcome);
   PutU8(m, static_cast<unsigned>(seat));
   m += token;
+  return m;
+}
+
+std::string StatusMessage(int actingSeat, std::string_view phase) {
+  std::string m;
+  PutU8(m, ServerMessage::Status);
+  PutU8(m, static_cast<unsigned>(actingSeat));
+  m += phase;
   return m;
 }
 

@@ -12,6 +12,8 @@
 //       everything: what a device that joins late or comes back gets first.
 //   'W' welcome: the device's seat (1-3, or 0 for a device that watches) and
 //       the seat's token, which brings the same device back to its seat.
+//   'S' the room's state: the seat that may act now and the program's phase,
+//       sent when either changes.
 //   'N' a notice for the device to show: whose turn it is when its key was
 //       refused, the game's end, a seat given to it.
 //   'X' the reason the server closes the connection ("The server is full."),
@@ -90,16 +92,23 @@ class FrameEncoder {
 
 // A server message, its kind and what it holds.
 struct ServerMessage {
-  enum Kind : char { Frame = 'F', Welcome = 'W', Notice = 'N', Closing = 'X' } kind = Frame;
+  enum Kind : char {
+    Frame = 'F',
+    Welcome = 'W',
+    Status = 'S',
+    Notice = 'N',
+    Closing = 'X'
+  } kind = Frame;
   double time = 0;    // a frame's
-  int seat = 0;       // a welcome's: 1-3, or 0 to watch
-  std::string text;   // a welcome's token, a notice's or a closing's text
+  int seat = 0;       // a welcome's: 1-3, or 0 to watch; a state's seat that may act
+  std::string text;   // a welcome's token, a state's phase, a notice's or a closing's text
   std::string frame;  // a frame's changes
 };
 // Reads a message from the server; nothing when it is not one (a frame's
 // changes are checked whole by CheckFrame before they are applied).
 std::optional<ServerMessage> ReadServerMessage(std::string_view message);
 std::string WelcomeMessage(int seat, std::string_view token);
+std::string StatusMessage(int actingSeat, std::string_view phase);
 std::string NoticeMessage(std::string_view text);
 std::string ClosingMessage(std::string_view text);
 

@@ -47,6 +47,20 @@ void RoomHost::StartGame() {
 
 void RoomHost::EnterPhase(const char* name) {
   if (const std::optional<Phase> phase = PhaseFromName(name)) phase_ = *phase;
+  std::string status = Status();
+  if (status == statusSent_) return;
+  statusSent_ = status;
+  send_(0, std::move(status));
+}
+
+std::string RoomHost::Status() {
+  SeatsPresent present;
+  {
+    std::lock_guard lock(mutex_);
+    present = present_;
+  }
+  const int seat = program_ ? ActingSeat(phase_, program_->game, present) : 1;
+  return StatusMessage(seat, PhaseName(phase_));
 }
 
 void RoomHost::Present(const Machine& machine) { encoder_.Changes(machine.screen); }
@@ -85,9 +99,10 @@ void RoomHost::TakeInbound(const std::function<bool()>& ready,
         return;
       }
     }
-    if (in.kind == Inbound::Keyframe)
+    if (in.kind == Inbound::Keyframe) {
       send_(in.connection, encoder_.Keyframe(RoomSeconds()));
-    else
+      send_(in.connection, Status());
+    } else
       take(in);
   }
 }
@@ -145,7 +160,7 @@ bool RoomHost::AwaitNewGame(const Machine& machine) {
   encoder_.Changes(machine.screen);
   SendFrame();
   send_(0, NoticeMessage(kGameEnded));
-  phase_ = Phase::End;
+  EnterPhase(PhaseName(Phase::End));
   for (;;) {
     bool start = false;
     TakeInbound([&] { return !start; },

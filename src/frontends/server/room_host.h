@@ -89,6 +89,8 @@ class RoomHost : public Host {
   // The room's clock, for the frames' times.
   double RoomSeconds() const;
   void Refuse(const Inbound& in, KeyVerdict verdict);
+  // The room's state as the devices have it: the seat that may act and the phase.
+  std::string Status();
 
   RoomSend send_;
   FrameEncoder encoder_;
@@ -97,6 +99,7 @@ class RoomHost : public Host {
   double startTimeOfDay_ = 0;
   const Program* program_ = nullptr;
   Phase phase_ = Phase::ProgramStart;
+  std::string statusSent_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -3,6 +3,8 @@
 // the page's own drawing, cursor and sound, and sends it the keys typed here.
 // The WebSocket is room.js's; it hands each message in, and this hands it
 // the keys and what the page should say.
+#include "frontends/web/room_page.h"
+
 #include <emscripten/emscripten.h>
 
 #include <memory>
@@ -10,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/web/room_page.h"
 #include "frontends/web/web_host.h"
 #include "machine/time_of_day.h"
 #include "recording/key_script.h"
@@ -49,8 +50,7 @@ void ApplyDue() {
   if (!page->playback) return;
   if (page->playback->ApplyDue(page->host->Elapsed(), page->machine.screen)) spin_room_wake();
   const double next = page->playback->NextDue();
-  spin_room_timer(next == kForever ? -1.0
-                                   : std::max(0.0, (next - page->host->Elapsed()) * 1000.0));
+  spin_room_timer(next == kForever ? -1.0 : std::max(0.0, (next - page->host->Elapsed()) * 1000.0));
 }
 
 }  // namespace

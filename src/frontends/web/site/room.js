@@ -18,6 +18,8 @@
   const room = {
     code,
     seat: null,         // 1-3, 0 watching, null before the welcome
+    acting: null,       // the seat that may act now
+    phase: null,        // the program's phase on the server
     connected: false,
     lost: false,        // the connection went without a word from the server
     closing: null,      // what the server said when it closed the connection
@@ -84,9 +86,13 @@
 
   function showSeat() {
     if (!seatText) return;
-    seatText.textContent = room.seat === null ? 'Joining the room…'
+    const who = room.seat === null ? 'Joining the room…'
         : room.seat === 0 ? 'You are watching.'
         : `You are player ${room.seat}.`;
+    const acting = room.acting === null ? ''
+        : room.acting === room.seat ? ' Your turn.'
+        : ` Player ${room.acting}'s turn.`;
+    seatText.textContent = who + acting;
   }
 
   document.addEventListener('DOMContentLoaded', () => {
@@ -188,6 +194,10 @@
       store(openingKey(code), null);
       showSeat();
       if (room.connections > 1) say('Back in the room.');
+    } else if (kind === 'S') {
+      room.acting = seat;
+      room.phase = text;
+      showSeat();
     } else if (kind === 'N') {
       room.notices.push(text);
       say(text);
