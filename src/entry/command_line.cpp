@@ -46,6 +46,7 @@ constexpr const char* kUsage =
     "  spinword --export-puzzles [--dir DIR]\n"
     "  spinword --import-puzzles FILE [--dir DIR]\n"
     "  spinword --serve [--port N] [--dir DIR] [--site DIR] [--record-rooms DIR] [LIMITS...]\n"
+    "  spinword --join URL [--scale N] [--fullscreen] [--mute]\n"
     "  spinword --help | --version\n"
     "\n"
     "SPINWORD.DAT (the puzzles) and CHAMP.DAT (the top ten) are kept in DIR.\n";
@@ -81,7 +82,7 @@ struct Options {
        checkArgs = false, serve = false;
   std::vector<std::string> serveArgs;  // --serve's own options, names and values
   std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
-      importFile, record, replay;
+      importFile, record, replay, join;
   bool exportPuzzles = false;
   std::optional<double> clock, maxSeconds;
   std::optional<int> scale;
@@ -111,6 +112,7 @@ constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[
     {"--until", &Options::until},
     {"--record", &Options::record},
     {"--replay", &Options::replay},
+    {"--join", &Options::join},
 };
 
 struct UsageError {
@@ -177,6 +179,8 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
     return UsageError{"--replay takes its keys and clock from the recording: no --keys, "
                       "--clock or --record with it"};
   if (!o.serveArgs.empty() && !o.serve) return UsageError{"that option belongs to --serve"};
+  if (o.join && (modes > 0 || headlessOnly || o.record || o.replay || o.dir || o.serve))
+    return UsageError{"--join takes --scale, --fullscreen and --mute only"};
   if (o.serve) {
     if (modes > 0 || headlessOnly || windowOnly || o.replay)
       return UsageError{"--serve takes --dir and its own options only"};
@@ -297,10 +301,10 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     const bool window =
         !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile && !o.serve;
     std::cout << (window ? "window" : "no-window") << " "
-              << (o.help || o.version ? "no-dir"
-                  : o.dir             ? "own-dir"
-                  : o.replay          ? "recorded-dir"
-                                      : "default-dir")
+              << (o.help || o.version || o.join ? "no-dir"
+                  : o.dir                       ? "own-dir"
+                  : o.replay                    ? "recorded-dir"
+                                                : "default-dir")
               << "\n";
     return 0;
   }
@@ -325,6 +329,12 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   if (o.version) {
     std::cout << "spinword " << SPINWORD_VERSION << "\n";
     return 0;
+  }
+  if (o.join) {
+    // The room's server has the data files.
+    WindowOptions window{o.scale.value_or(0), o.fullscreen, o.mute};
+    window.join = *o.join;
+    return startWindow(argv, {}, window);
   }
   // A replay reads its recording first: the recording names the data folder.
   std::string replay;

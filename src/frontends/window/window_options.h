@@ -13,6 +13,7 @@ struct WindowOptions {
   std::string record = {};            // --record: the file the game is recorded into
   std::optional<std::string> replay = {};  // --replay: the recording's text, to be watched
   bool replayOnCopy = false;          // the replay plays on a copy of the data files
+  std::optional<std::string> join = {};  // --join: a room's link, to play a seat of it
 };
 
 }  // namespace spin
