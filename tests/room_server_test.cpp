@@ -76,14 +76,22 @@ class RoomServerTest : public ::testing::Test {
     return std::to_string(response.result_int());
   }
 
-  // F1 until the wheel has spun: it counts once the round's set-up has
-  // played its tune, which the devices do not see end.
-  static bool Spin(RoomDevice& device) {
-    for (int i = 0; i < 20; ++i) {
-      if (!device.Type("<F1>")) return false;
-      if (device.Shows("What letter please", 1)) return true;
-    }
-    return false;
+  // Spins the wheel at the wait for a command; the phase the spin ends in
+  // (the letter prompt, or another turn's wait when it landed on BANKRUPT
+  // or LOSE TURN), or "" when it never spun.
+  static std::string Spin(RoomDevice& device) {
+    if (!device.Until(
+            [&] { return device.phase == "AwaitCommand" && device.acting == device.seat; }, 30))
+      return "";
+    if (!device.Type("<F1>") || !device.Until([&] { return device.phase != "AwaitCommand"; }))
+      return "";
+    device.Until(
+        [&] {
+          return device.phase == "LetterPrompt" || device.phase == "AwaitCommand" ||
+                 device.phase == "FreeSpinOffer";
+        },
+        30);
+    return device.phase;
   }
 
   TempDir data_, site_;
@@ -129,8 +137,12 @@ TEST_F(RoomServerTest, TwoDevicesPlayARoundFromTheirSeats) {
     annsTurn = bob->Heard("It is ANN's turn.", 1);
   }
   EXPECT_TRUE(annsTurn);
-  ASSERT_TRUE(Spin(*ann));
-  ASSERT_TRUE(bob->Shows("What letter please"));
+  const std::string spun = Spin(*ann);
+  ASSERT_NE(spun, "");
+  ASSERT_TRUE(bob->Until([&] { return bob->phase == spun; }));
+  if (spun == "LetterPrompt") {
+    ASSERT_TRUE(bob->Shows("What letter please"));
+  }
   EXPECT_FALSE(ann->malformed || bob->malformed);
 }
 
@@ -285,8 +297,8 @@ TEST_F(RoomServerTest, HostileClientsAreDroppedAndAnotherRoomPlaysOn) {
     many.push_back(std::move(d));
   }
   EXPECT_GE(refused, 8);
-  // Through all of it the game went on: a spin and its letter prompt.
-  EXPECT_TRUE(Spin(*ann));
+  // Through all of it the game went on: a spin.
+  EXPECT_NE(Spin(*ann), "");
 }
 
 TEST_F(RoomServerTest, APageOfAnotherOriginIsTurnedAway) {
@@ -352,6 +364,67 @@ TEST_F(RoomServerTest, TheSiteIsServedFromMemoryAndNothingElse) {
   EXPECT_EQ(Http("GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(10000, 'a') + "\r\n\r\n"),
             "400");
   EXPECT_EQ(Http("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"), "400");
+}
+
+TEST_F(RoomServerTest, EachGameIsRecordedAndReplaysHeadless) {
+  TempDir records;
+  ServeOptions options;
+  options.recordRooms = records.path();
+  Start(options);
+  const std::string code = RandomName(kRoomCodeLength);
+  auto ann = Device(code, true);
+  auto bob = Device(code, false);
+  ASSERT_TRUE(ann->Type("N N 2 \"ANN\" <Enter>"));
+  ASSERT_TRUE(bob->Shows("Player 2 what is your name"));
+  ASSERT_TRUE(bob->Type("\"BOB\" <Enter>"));
+  if (Spin(*ann) == "LetterPrompt") {
+    ASSERT_TRUE(ann->Type("T"));
+  }
+  server_->Stop();
+  thread_.join();
+  server_.reset();
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(records.path()))
+    files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].string().find(code), std::string::npos) << "the room's code is its secret";
+  EXPECT_NE(files[0].filename().string().find("room1-game1"), std::string::npos);
+  // Played back headless, the same game to its end.
+  TempDir copy;
+  std::filesystem::copy_file(SPINWORD_STARTER_DAT, copy / "SPINWORD.DAT");
+  const std::string command = std::string(SPINWORD_BINARY) + " --headless --replay " +
+                              files[0].string() + " --dir " + copy.path().string() +
+                              " --screen-text " + (copy / "end.txt").string() + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  std::string said;
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) said.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << said;
+  std::ifstream end(copy / "end.txt");
+  const std::string text((std::istreambuf_iterator<char>(end)), {});
+  EXPECT_NE(text.find("ANN"), std::string::npos);
+  EXPECT_NE(text.find("BOB"), std::string::npos);
+}
+
+TEST_F(RoomServerTest, AfterTheProgramEndsPlayerOneStartsANewGame) {
+  Start();
+  const std::string code = RandomName(kRoomCodeLength);
+  auto ann = Device(code, true);
+  auto bob = Device(code, false);
+  ASSERT_TRUE(ann->Type("N N 1 \"ANN\" <Enter>"));
+  ASSERT_TRUE(ann->Until([&] { return ann->phase == "AwaitCommand"; }, 30));
+  ASSERT_TRUE(ann->Type("<F6>"));
+  ASSERT_TRUE(ann->Shows("PRESS ANY KEY TO CONTINUE"));
+  ASSERT_TRUE(ann->Type("<Enter>"));
+  ASSERT_TRUE(ann->Shows("Play again (y/n) ?"));
+  ASSERT_TRUE(ann->Type("N"));
+  ASSERT_TRUE(bob->Heard("The game has ended. Player 1 starts a new one in this room"));
+  ASSERT_TRUE(bob->Type("Y"));
+  EXPECT_TRUE(bob->Heard("Player 1 starts the next game."));
+  ASSERT_TRUE(ann->Type("<Enter>"));
+  EXPECT_TRUE(bob->Shows("Do you want instructions (Y/N) ?"));
+  EXPECT_TRUE(bob->Until([&] { return bob->phase == "InstructionsPrompt"; }));
 }
 
 TEST(RoomServerKeys, AKeyIsOneKeyOfAKeyScript) {
