@@ -8,11 +8,20 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/scripts/setup.sh"
 
+# --serve serves the page too: its site is built (with emscripten) beside
+# the program, where the server finds it.
+serve=false
+for arg in "$@"; do [ "$arg" = --serve ] && serve=true; done
+
 {
   ensure_packages "${BUILD_PACKAGES[@]}"
   # A build with nothing to do says nothing.
   build_spinword build -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF |
     sed -u -e '/Built target /d' -e '/Consolidate compiler generated dependencies/d'
+  if $serve; then
+    SPINWORD_NATIVE_BUILD="$here/build" "$here/web.sh" |
+      sed -u -e '/Built target /d' -e '/Consolidate compiler generated dependencies/d'
+  fi
 } >&2
 
 # The program checks the arguments before anything is touched (a bad one
