@@ -46,11 +46,6 @@ struct Settings {
   double waitSeconds = 20;
 };
 
-double Seconds(Clock::time_point t) {
-  static const Clock::time_point start = Clock::now();
-  return std::chrono::duration<double>(t - start).count();
-}
-
 // The server's CPU time (user and system) in seconds, and its resident memory in KiB.
 double CpuSeconds(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
