@@ -112,6 +112,10 @@ struct Room {
   int step = 0;  // the script's place
   std::string nameLeft[3] = {"ANNA", "BORIS", "CLARA"};
 
+  // A key refused (its seat may not act yet) changes nothing: no sample.
+  void OnNotice(int device) {
+    if (device == keyFrom) keySent.reset();
+  }
   void OnFrame(int device) {
     if (!keySent || device == keyFrom || echoed[device]) return;
     echoed[device] = true;
@@ -220,6 +224,7 @@ void Device::Read() {
           self->room_.OnFrame(self->index_);
           break;
         case spin::ServerMessage::Welcome: self->seat = m->seat; break;
+        case spin::ServerMessage::Notice: self->room_.OnNotice(self->index_); break;
         case spin::ServerMessage::Status:
           self->room_.phase = m->text;
           self->room_.acting = m->seat;
@@ -299,7 +304,11 @@ int main(int argc, char** argv) {
   };
   std::cerr << "room_load: opening " << s.rooms << " rooms of 3 devices, playing for "
             << s.playSeconds << " s\n";
+  const double cpuStart = CpuSeconds(s.pid);
+  const auto playStart = Clock::now();
   runFor(s.playSeconds);
+  const double cpuPlaying = (CpuSeconds(s.pid) - cpuStart) /
+                            std::chrono::duration<double>(Clock::now() - playStart).count();
   int seated = 0, closed = 0;
   long frames = 0;
   for (const auto& room : rooms)
@@ -329,6 +338,7 @@ int main(int argc, char** argv) {
       "key to the screen change on the other devices: median %.1f ms, 99th percentile "
       "%.1f ms (%zu samples)\n",
       1000 * Percentile(latencies, 0.5), 1000 * Percentile(latencies, 0.99), latencies.size());
+  std::printf("server CPU while the rooms open and play: %.1f %% of a core\n", 100 * cpuPlaying);
   std::printf("server CPU while every room waits: %.4f %% of a core in all, %.6f %% per room\n",
               100 * cpuWaiting / waited, 100 * cpuWaiting / waited / s.rooms);
   std::printf(
