@@ -8,10 +8,18 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/scripts/setup.sh"
 
+# --serve serves the page too: its site is built (with emscripten) beside
+# the program, where the server finds it.
+serve=false
+for arg in "$@"; do [ "$arg" = --serve ] && serve=true; done
+
 {
   ensure_packages "${BUILD_PACKAGES[@]}"
   # A build with nothing to do says nothing.
   build_spinword build -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=OFF | quiet_build
+  if $serve; then
+    SPINWORD_NATIVE_BUILD="$here/build" "$here/web.sh" | quiet_build
+  fi
 } >&2
 
 # The program checks the arguments before anything is touched (a bad one

@@ -9,7 +9,7 @@ source scripts/setup.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth \
   xdotool imagemagick clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver \
-  dpkg-dev lintian desktop-file-utils appstream man-db
+  dpkg-dev lintian desktop-file-utils appstream man-db haproxy openssl
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
   -DSPINWORD_WERROR=ON
 build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \
@@ -51,3 +51,6 @@ scripts/fuzz.sh 15
 SPINWORD_NATIVE_BUILD=build-test ./web.sh
 SPINWORD_BINARY=build-test/spinword SPINWORD_STARTER=build-test/starter/SPINWORD.DAT \
   node --test tests/web/browser_test.mjs
+# Rooms: two browsers playing on a server, and HAProxy in front of two.
+SPINWORD_BINARY=build-test/spinword SPINWORD_STARTER=build-test/starter/SPINWORD.DAT \
+  node --test tests/web/room_test.mjs tests/web/room_proxy_test.mjs

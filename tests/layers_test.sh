@@ -2,7 +2,8 @@
 # The source folders are the layers, and every include points down: a file
 # includes from its own folder or from a folder of a lower layer, never from
 # one beside it or above it. SDL is included only by the window frontend and
-# emscripten only by the web frontend.
+# emscripten only by the web frontend; Boost (the rooms' network) only by the
+# frontends.
 #   tests/layers_test.sh
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -11,8 +12,8 @@ find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort | xargs awk '
   BEGIN {
     # Each folder and its layer, from the ground up.
     split("machine data program screens/rules screens/game screens/editor screens/start loop recording " \
-          "frontends/headless frontends/window frontends/web entry", names, " ")
-    split("1 2 3 4 4 4 5 6 7 8 8 8 9", ranks, " ")
+          "remote frontends/headless frontends/window frontends/web frontends/server entry", names, " ")
+    split("1 2 3 4 4 4 5 6 7 7 8 8 8 8 9", ranks, " ")
     for (i in names) rank[names[i]] = ranks[i] + 0
     # screens/start stands above the other screens: the title leads to the
     # rules and the names to the game.
@@ -39,6 +40,9 @@ find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort | xargs awk '
   }
   /^[ \t]*#[ \t]*include[ \t]*[<"]SDL/ && here != "frontends/window" {
     fault(FILENAME ":" FNR " includes SDL, which belongs to the window frontend alone")
+  }
+  /^[ \t]*#[ \t]*include[ \t]*[<"]boost\// && here !~ /^frontends\// {
+    fault(FILENAME ":" FNR " includes Boost, which belongs to the frontends")
   }
   /^[ \t]*#[ \t]*include[ \t]*[<"]emscripten/ && here != "frontends/web" {
     fault(FILENAME ":" FNR " includes emscripten, which belongs to the web frontend alone")

@@ -26,6 +26,7 @@
 #include "data/puzzle_text.h"
 #include "entry/data_folder.h"
 #include "frontends/headless/headless_run.h"
+#include "frontends/server/server.h"
 #include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
@@ -47,6 +48,11 @@ constexpr const char* kUsage =
     "                      [--audio FILE] [--state FILE] [--until PHASE] [--max-seconds S]\n"
     "  spinword --export-puzzles [--dir DIR]\n"
     "  spinword --import-puzzles FILE [--dir DIR]\n"
+    "  spinword --serve [--port N] [--bind ADDRESS] [--dir DIR] [--site DIR]\n"
+    "                   [--record-rooms DIR] [--origin ORIGIN] [--max-rooms N]\n"
+    "                   [--max-connections N] [--max-per-address N] [--max-watchers N]\n"
+    "                   [--rate N] [--seat-minutes M] [--empty-minutes M]\n"
+    "  spinword --join URL [--scale N] [--fullscreen] [--mute]\n"
     "  spinword --help | --version\n"
     "  spinword --check-args ARGS...\n"
     "  spinword --starter-set FILE ARGS...\n"
@@ -79,13 +85,18 @@ constexpr const char* kHelp =
     "line, touching nothing, and prints window or no-window, then default-dir,\n"
     "own-dir, recorded-dir or no-dir. --starter-set FILE: without --dir, the\n"
     "player's own data folder, filled from FILE the first time.\n"
+    "\n"
+    "--serve serves the page and its rooms, where players on their own devices play\n"
+    "one game together (the page's \"Play together\"); --join URL plays a seat of a\n"
+    "room in the window. See the manual page for the server's limits.\n"
     "\n";
 
 struct Options {
   bool headless = false, help = false, version = false, fullscreen = false, mute = false,
-       checkArgs = false;
+       checkArgs = false, serve = false;
+  std::vector<std::string> serveArgs;  // --serve's own options, names and values
   std::optional<std::string> dir, keys, out, screenText, screenshot, audio, state, until,
-      importFile, record, replay, starterSet;
+      importFile, record, replay, starterSet, join;
   bool exportPuzzles = false;
   std::optional<double> clock, maxSeconds;
   std::optional<int> scale;
@@ -101,6 +112,7 @@ constexpr std::pair<const char*, bool Options::*> kFlags[] = {
     {"--mute", &Options::mute},
     {"--export-puzzles", &Options::exportPuzzles},
     {"--check-args", &Options::checkArgs},
+    {"--serve", &Options::serve},
 };
 constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[] = {
     {"--import-puzzles", &Options::importFile},
@@ -115,6 +127,7 @@ constexpr std::pair<const char*, std::optional<std::string> Options::*> kValues[
     {"--record", &Options::record},
     {"--replay", &Options::replay},
     {"--starter-set", &Options::starterSet},
+    {"--join", &Options::join},
 };
 
 struct UsageError {
@@ -141,7 +154,10 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
                                         [&](const auto& v) { return a == v.first; });
              option != std::end(kValues))
       err = value(o.*(option->second));
-    else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
+    else if (IsServeOption(a)) {
+      if (i + 1 >= args.size()) return UsageError{a + " needs a value"};
+      o.serveArgs.insert(o.serveArgs.end(), {a, args[++i]});
+    } else if (a == "--clock" || a == "--max-seconds" || a == "--scale") {
       std::optional<std::string> text;
       if ((err = value(text))) return *err;
       auto n = ParseDecimal(*text);
@@ -177,6 +193,15 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   if (o.replay && (o.keys || o.clock || o.record))
     return UsageError{"--replay takes its keys and clock from the recording: no --keys, "
                       "--clock or --record with it"};
+  if (!o.serveArgs.empty() && !o.serve) return UsageError{"that option belongs to --serve"};
+  if (o.join && (modes > 0 || headlessOnly || o.record || o.replay || o.dir || o.serve))
+    return UsageError{"--join takes --scale, --fullscreen and --mute only"};
+  if (o.serve) {
+    if (modes > 0 || headlessOnly || windowOnly || o.replay)
+      return UsageError{"--serve takes --dir and its own options only"};
+    auto serve = ParseServeOptions(o.serveArgs);
+    if (auto* e = std::get_if<std::string>(&serve)) return UsageError{*e};
+  }
   if (o.until && !PhaseFromName(*o.until))
     return UsageError{"--until: no phase is called " + Printable(*o.until)};
   return o;
@@ -289,12 +314,13 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   if (o.checkArgs) {
     // For a script that starts the program (play.sh): the command line is
     // good, and this is what the run will want, before anything is touched.
-    const bool window = !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile;
+    const bool window =
+        !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile && !o.serve;
     std::cout << (window ? "window" : "no-window") << " "
-              << (o.help || o.version ? "no-dir"
-                  : o.dir             ? "own-dir"
-                  : o.replay          ? "recorded-dir"
-                                      : "default-dir")
+              << (o.help || o.version || o.join ? "no-dir"
+                  : o.dir                       ? "own-dir"
+                  : o.replay                    ? "recorded-dir"
+                                                : "default-dir")
               << "\n";
     return 0;
   }
@@ -319,6 +345,12 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   if (o.version) {
     std::cout << "spinword " << SPINWORD_VERSION << "\n";
     return 0;
+  }
+  if (o.join) {
+    // The room's server has the data files.
+    WindowOptions window{o.scale.value_or(0), o.fullscreen, o.mute};
+    window.join = *o.join;
+    return startWindow(argv, {}, window);
   }
   // A replay reads its recording first: the recording names the data folder.
   std::string replay;
@@ -372,6 +404,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }
   if (o.headless) return RunHeadlessRun(o, dir, o.replay ? &replay : nullptr);
+  if (o.serve) return Serve(std::get<ServeOptions>(ParseServeOptions(o.serveArgs)), dir);
   // The window's program is told the folder chosen here, which it could not
   // find from where it is installed.
   std::vector<char*> windowArgv(argv, argv + argc);

@@ -34,6 +34,9 @@ struct GameState {
   int16_t callMode = 0;  // 0 consonant call, -1 vowel call
   int16_t landedValue = 0;
   int16_t winner = 1;
+  // The player whose name is being typed, 0 while no name is: a room takes
+  // a name's keys from that player's seat alone.
+  int16_t namingPlayer = 0;
 
   bool SoundOn() const { return soundFlag == 1; }
   Player& Current() { return players[currentPlayer]; }

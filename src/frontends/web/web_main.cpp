@@ -18,6 +18,7 @@
 
 #include "data/puzzle_file.h"
 #include "data/puzzle_text.h"
+#include "frontends/web/room_page.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
 #include "loop/main_loop.h"
@@ -128,6 +129,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_recording() {
 
 int main() {
   using namespace spin;
+  // ?room=CODE: the server runs the game; the page shows it (room_page.cpp).
+  if (PageParameter("room")) return RunRoomPage();
   if (spin_web_mount(kDataDir.c_str()) != 0)
     spin_web_message(
         "This browser keeps no files for this page: puzzles and the top ten last until it is "

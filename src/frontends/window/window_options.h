@@ -13,6 +13,7 @@ struct WindowOptions {
   std::string record = {};            // --record: the file the game is recorded into
   std::optional<std::string> replay = {};  // --replay: the recording's text, to be watched
   bool replayInOwnFolder = false;          // not in the --dir: in a folder made for it
+  std::optional<std::string> join = {};    // --join: a room's link, to play a seat of it
 };
 
 }  // namespace spin

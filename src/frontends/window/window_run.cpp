@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "frontends/window/join_room.h"
 #include "frontends/window/window_host.h"
 #include "loop/main_loop.h"
 #include "program/program.h"
@@ -57,6 +58,7 @@ int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
     return 1;
   }
   if (options.replay) return Watch(*host, dir, options);
+  if (options.join) return JoinRoom(*host, *options.join);
   std::unique_ptr<Recorder> recorder;
   if (recording) {
     recorder = Recorder::Create(*host, std::move(recording), dir);

@@ -34,7 +34,9 @@ Phase StepPlayersPrompt(Program& p) {
     con.Print("Player");
     con.PrintNumber(static_cast<long>(i));
     con.Print("what is your name ");
+    g.namingPlayer = static_cast<int16_t>(i);
     std::string name = con.LineInputText("");
+    g.namingPlayer = 0;
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
     g.players[i].name = name;
   }

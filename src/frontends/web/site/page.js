@@ -503,8 +503,9 @@
   }
 
   // One page at a time stores the files (spinword.js waits until no other
-  // page has them). A page kept to come back to would come back without
-  // them: it starts again.
+  // page has them; a room's page keeps none: the server plays, see
+  // room.js). A page kept to come back to would come back without them: it
+  // starts again.
   window.addEventListener('pageshow', (e) => {
     if (e.persisted) location.reload();
   });

@@ -1,0 +1,57 @@
+// `spinword --serve`: one process that serves the page and hosts rooms over
+// WebSocket on the same port. A room is one game of the program on a thread
+// of its own, on the real clock; the network runs on one thread of its own
+// (the one that calls Run), and rooms hand it their frames. HTTP and
+// WebSocket are Boost.Beast's.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frontends/server/serve_options.h"
+#include "frontends/server/site.h"
+#include "machine/machine.h"
+
+namespace spin {
+
+// The key a device's "key TOKEN" names: one key, written as a key script
+// writes it; nothing for anything else.
+std::optional<PhysicalKey> KeyFromToken(std::string_view token);
+
+class RoomServer {
+ public:
+  // Listens on the options' address and port, with the site read already.
+  // nullptr and `error` when it cannot.
+  static std::unique_ptr<RoomServer> Start(const ServeOptions& options, Site site,
+                                           std::filesystem::path dataDir, std::string* error);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // The port it listens on (the one chosen for --port 0).
+  int Port() const;
+  // Serves until Stop; with `signals`, SIGINT and SIGTERM stop it too.
+  void Run(bool signals = false);
+  // Ends every room and stops serving; from any thread.
+  void Stop();
+
+  // What it holds now, from any thread: for tests and the log.
+  int Rooms() const;
+  int Connections() const;
+
+  struct Impl;
+
+ private:
+  explicit RoomServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The command line's --serve: the site read, the server run until a signal.
+// Returns the exit status.
+int Serve(const ServeOptions& options, const std::filesystem::path& dataDir);
+
+}  // namespace spin

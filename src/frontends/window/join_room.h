@@ -1,0 +1,29 @@
+// `spinword --join URL`: the window as a device of a room on a SPINWORD
+// server. The server runs the game; the window shows its screen from the
+// frames, plays its sound on this machine's sound device and sends the keys
+// typed here. The window's title says the seat, whose turn it is and what
+// the server said.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace spin {
+
+class WindowHost;
+
+// Where a room is: the server's host and port and the WebSocket's target.
+struct RoomAddress {
+  std::string host;
+  std::string port;
+  std::string target;  // /ws?room=CODE
+};
+// A room's link as the page shows it (http://HOST[:PORT]/PATH?room=CODE) or
+// its WebSocket (ws://HOST[:PORT]/ws?room=CODE); nothing for anything else.
+std::optional<RoomAddress> ParseRoomAddress(const std::string& url);
+
+// Plays the room at `url` in the window until the window is closed.
+// Returns the exit status.
+int JoinRoom(WindowHost& window, const std::string& url);
+
+}  // namespace spin
