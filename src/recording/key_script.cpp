@@ -11,6 +11,7 @@
 #include "machine/decimal.h"
 #include "machine/keys.h"
 #include "machine/printable.h"
+#include "machine/utf8.h"
 #include "recording/base64.h"
 
 namespace spin {
@@ -209,7 +210,8 @@ KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& err
     if (i < quoteEnd_) {
       auto key = KeyForCharacter(text[i]);
       if (!key)
-        return fail(text.substr(i, CharacterLength(text, i)), "no key types this character");
+        return fail(text.substr(i, DecodeUtf8(text.substr(i)).length),
+                    "no key types this character");
       ++i;
       return take(ScriptItem::Key, *key, {});
     }
@@ -357,7 +359,7 @@ KeyScriptReader::Result KeyScriptReader::Step(ScriptItem& item, ScriptError& err
            text[end] != '#')
       ++end;
     const std::string_view token = text.substr(i, end - i);
-    if (end - i != CharacterLength(text, i))
+    if (end - i != DecodeUtf8(text.substr(i)).length)
       return fail(token, "a key is one character; write \"text\" for several");
     auto key = KeyForCharacter(c);
     if (!key) return fail(token, "no key types this character");

@@ -11,10 +11,11 @@
 
 #include "frontends/window/audio_output.h"
 #include "frontends/window/window_icon.h"
+#include "frontends/window/x11_window.h"
 #include "machine/font.h"
 #include "machine/keys.h"
 #include "machine/time_of_day.h"
-#include "frontends/window/x11_window.h"
+#include "machine/utf8.h"
 
 namespace spin {
 
@@ -94,15 +95,11 @@ static_assert([] {
 
 // Decodes UTF-8 text into code points; a malformed byte stands for itself.
 template <typename F>
-void ForEachCodePoint(const char* text, F&& f) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    char32_t cp = *p;
-    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-    if (extra) cp &= 0x3F >> extra;
-    ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
-    f(cp);
+void ForEachCodePoint(std::string_view text, F&& f) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text);
+    f(c.codePoint);
+    text.remove_prefix(c.length);
   }
 }
 
