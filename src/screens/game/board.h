@@ -18,6 +18,8 @@ inline constexpr int kHubRow = 14, kHubColumn = 36;
 inline constexpr int kCountdownRow = 16, kCountdownColumn = 66;
 inline constexpr int kMessageRow = 23, kRightMessageColumn = 51;
 inline constexpr int kGuessRow = 24;
+// How long a notice in a message box holds the game before it goes on.
+inline constexpr double kNoticeSeconds = 1;
 inline constexpr int kBoardRow = 26, kCategoryRow = 28, kPanelRow = 29;
 
 // The column of the character at position p (1-based) of a puzzle text of
