@@ -25,7 +25,7 @@ void Keys(const std::string& window, const std::string& keys, double pauseSecond
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(pauseSeconds * 1000)));
 }
 
-TEST(WindowOnX11, AGamePlayedAndRecordedReplaysHeadlessToTheSamePicture) {
+TEST(WindowOnARealXDisplay, AGamePlayedAndRecordedReplaysHeadlessToTheSamePicture) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "No X display (DISPLAY is unset).";
   if (!Found("xdotool") || !Found("import"))

@@ -36,11 +36,9 @@ enum class MessageBox { Left, Right };
 // printed there.
 void ClearMessageBox(Program& program, MessageBox box);
 
-// Player n's FREE SPIN marker as the free-spin row shows it: the last digit
-// of the count followed by "FREE SPIN", or ten blanks for none. Sets the
-// player's marker.
-std::string FreeSpinText(Program& program, int player);
-// Prints it in player n's box.
+// Shows player n's free spins in the free-spin row of the box: the last
+// digit of the count (which becomes the player's marker) followed by
+// "FREE SPIN", or ten blanks for none.
 void ShowFreeSpins(Program& program, int player);
 
 }  // namespace spin
