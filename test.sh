@@ -10,6 +10,8 @@ source scripts/setup.sh
 ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth \
   xdotool imagemagick clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver \
   dpkg-dev lintian desktop-file-utils appstream man-db haproxy openssl
+# The sources in the .clang-format style: on once the tree has been formatted whole.
+# scripts/format.sh --check
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
   -DSPINWORD_WERROR=ON
 build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \
@@ -36,7 +38,7 @@ tests/package_test.sh build-release
 
 # The sound tests under the thread sanitizer, which cannot share a build with
 # the address sanitizer: the synthesiser and the sound device, whose threads
-# share the tones. Only their small target is built.
+# share the tones. Only their target and the game library are built.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPINWORD_TSAN=ON -DSPINWORD_TESTS=OFF \
   -DSPINWORD_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target spinword_sound_tests
@@ -48,7 +50,7 @@ scripts/fuzz.sh 15
 
 # The browser build, and the page in headless Chromium, typed into like the
 # headless frontend's key scripts and compared with its screenshots.
-SPINWORD_NATIVE_BUILD=build-test ./web.sh
+SPINWORD_WERROR=ON SPINWORD_NATIVE_BUILD=build-test ./web.sh
 SPINWORD_BINARY=build-test/spinword SPINWORD_STARTER=build-test/starter/SPINWORD.DAT \
   node --test tests/web/browser_test.mjs
 # Rooms: two browsers playing on a server, and HAProxy in front of two.

@@ -7,7 +7,8 @@
 # starter puzzles and the icon drawer (mkicon) of a native build: it uses
 # the build folder named by SPINWORD_NATIVE_BUILD, else the one the site was
 # last built with, else build/, and builds what it lacks there. A build with
-# nothing to do says nothing.
+# nothing to do says nothing. SPINWORD_WERROR=ON makes warnings errors (CI),
+# =OFF no longer.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -17,6 +18,10 @@ WEB_PACKAGES=(emscripten)
 # The native build the site was configured with, if it was.
 configured_native() {
   sed -n 's/^SPINWORD_NATIVE_BUILD:PATH=//p' build-web/CMakeCache.txt 2>/dev/null || true
+}
+# Whether it was configured with warnings as errors.
+configured_werror() {
+  sed -n 's/^SPINWORD_WERROR:BOOL=//p' build-web/CMakeCache.txt 2>/dev/null || true
 }
 
 build_web() {
@@ -36,9 +41,13 @@ build_web() {
   # Configured when new or given another native build (the build itself
   # configures again when a CMakeLists.txt changes).
   native=$(realpath "$native")
-  if [ ! -f build-web/CMakeCache.txt ] || [ "$configured" != "$native" ]; then
+  # Unset, it stays as the site was configured.
+  local werror=${SPINWORD_WERROR:-$(configured_werror)}
+  werror=${werror:-OFF}
+  if [ ! -f build-web/CMakeCache.txt ] || [ "$configured" != "$native" ] ||
+     [ "$(configured_werror)" != "$werror" ]; then
     emcmake cmake -S src/frontends/web -B build-web -DCMAKE_BUILD_TYPE=Release \
-      -DSPINWORD_NATIVE_BUILD="$native" >/dev/null
+      -DSPINWORD_NATIVE_BUILD="$native" -DSPINWORD_WERROR="$werror" >/dev/null
   fi
   cmake --build build-web -j"$(nproc)"
 }

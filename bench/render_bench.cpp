@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bench_host.h"
-#include "frontends/window/window_host.h"
+#include "frontends/window/window_surface.h"
 #include "machine/render.h"
 #include "program/program.h"
 #include "screens/game/game_screen.h"
@@ -64,9 +64,9 @@ void BM_ScalePicture(benchmark::State& state) {
   spin.Step();
   const PixelArea whole{0, 0, kPixelWidth, kPixelHeight};
   const PixelArea area = step ? *picture.Update(spin.p.machine.screen, false) : whole;
-  const SDL_Rect region = WindowRegion(area, v, kPixelHeight);
+  const PixelRect region = WindowRegion(area, v, kPixelHeight);
   for (auto _ : state) {
-    scaler.Draw(picture, v, target.get(), region);
+    scaler.Draw(picture, v, SurfaceTarget(target.get()), region);
     benchmark::DoNotOptimize(target->pixels);
   }
   state.counters["pixels"] = static_cast<double>(region.w) * region.h;

@@ -89,6 +89,17 @@ TEST(PlayScript, ArgumentsAreCheckedBeforeTheDataFolderIsMade) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(play.Home() / "data")) << "the data folder was made";
   }
+  // A replay plays on the recording's own files, in a folder of its own:
+  // the player's data folder is neither made nor touched.
+  const std::string recording =
+      (std::filesystem::path(SPINWORD_SOURCE_DIR) / "fuzz" / "corpus" / "replay" / "game").string();
+  {
+    const PlayRun run = play.Run("--headless --replay '" + recording + "' --screen-text end.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The game's second round, where the recording ends.
+    EXPECT_NE(ReadBytes(play.Home() / "end.txt").find("Round  2"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(play.Home() / "data")) << "the data folder was made";
+  }
   for (const char* info : {"--version", "--help", "-h"}) {
     SCOPED_TRACE(info);
     const PlayRun run = play.Run(info);

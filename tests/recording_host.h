@@ -8,7 +8,9 @@
 
 #include "frontends/headless/dumps.h"
 #include "machine/host.h"
+#include "machine/screen_text.h"
 #include "program/program.h"
+#include "screens/game/board.h"
 
 namespace spin::testing {
 
@@ -17,21 +19,15 @@ class RecordingHost : public Host {
   struct Frame {
     double at;
     Palette palette;
-    std::string hub;  // row 14, columns 36-45 of the screen text
+    std::string hub;  // the hub's text: row 14, columns 36-45
   };
 
   double Elapsed() override { return now; }
   double StartTimeOfDay() override { return startClock; }
   void Present(const Machine& machine) override {
     std::string hub;
-    if (machine.screen.mode == ScreenMode::Graphics) {
-      std::string text = ScreenText(machine.screen);
-      size_t start = 0;
-      for (int i = 1; i < 14; ++i) start = text.find('\n', start) + 1;
-      std::string row = text.substr(start, text.find('\n', start) - start);
-      row.resize(45, ' ');
-      hub = row.substr(35, 10);
-    }
+    if (machine.screen.mode == ScreenMode::Graphics)
+      hub = ScreenCells(machine.screen, kHubRow, kHubColumn, 10);
     frames.push_back(Frame{now, machine.screen.palette, hub});
   }
   void BeforeKeyRead(Machine&) override { throw RunEnded{0}; }

@@ -23,9 +23,9 @@ using testing::TempDir;
 // every wait, sends the screen as a frame to a device's screen, which must
 // then be the same; every few frames a device that joins from a keyframe
 // must have it too.
-class MirrorHost : public HostInFront {
+class MirrorHost : public OutputForwardingHost {
  public:
-  explicit MirrorHost(HeadlessHost& inner) : HostInFront(inner), headless_(inner) {}
+  explicit MirrorHost(HeadlessHost& inner) : OutputForwardingHost(inner), headless_(inner) {}
   double Elapsed() override { return headless_.Elapsed(); }
   double StartTimeOfDay() override { return headless_.StartTimeOfDay(); }
   void Present(const Machine& machine) override { encoder.Changes(machine.screen); }

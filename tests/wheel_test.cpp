@@ -37,17 +37,40 @@ TEST(WheelTable, EachRoundHasItsSpecialWedges) {
 }
 
 TEST(PaletteFrames, WedgeColoursRotateAndTheRestStays) {
-  const auto first = PackedPaletteFrame(1);
+  // Blue, green, red levels.
+  const PackedColor black = PackColor(0, 0, 0), green = PackColor(0, 40, 0),
+                    yellow = PackColor(0, 45, 45), blue = PackColor(40, 0, 0),
+                    red = PackColor(0, 0, 40), magenta = PackColor(40, 0, 40),
+                    orange = PackColor(0, 30, 40);
+  // The wedges' attributes 3 to 7: each frame moves the colours one down.
+  const PackedColor wedges[kPaletteFrames][5] = {
+      {yellow, blue, red, magenta, orange},  // frame 1
+      {blue, red, magenta, orange, yellow},  // frame 2
+      {red, magenta, orange, yellow, blue},  // frame 3
+      {magenta, orange, yellow, blue, red},  // frame 4
+      {orange, yellow, blue, red, magenta},  // frame 5
+  };
+  // Attributes 0-2 and 8-15 are the same in every frame.
+  const std::map<int, PackedColor> rest = {
+      {0, black},
+      {1, black},
+      {2, green},
+      {8, PackColor(60, 0, 0)},
+      {9, PackColor(60, 0, 0)},
+      {10, PackColor(0, 60, 0)},
+      {11, PackColor(0, 0, 60)},
+      {12, PackColor(0, 0, 60)},
+      {13, PackColor(0, 60, 60)},
+      {14, PackColor(60, 60, 60)},
+      {15, PackColor(0, 30, 30)},
+  };
   for (int f = 1; f <= kPaletteFrames; ++f) {
     const auto frame = PackedPaletteFrame(f);
     for (int a = 0; a < 16; ++a) {
-      const int from = a >= 3 && a <= 7 ? 3 + (a - 3 + f - 1) % 5 : a;
-      EXPECT_EQ(frame[a], first[from]) << "frame " << f << " attribute " << a;
+      const PackedColor expected = a >= 3 && a <= 7 ? wedges[f - 1][a - 3] : rest.at(a);
+      EXPECT_EQ(frame[a], expected) << "frame " << f << " attribute " << a;
     }
   }
-  EXPECT_EQ(first[2], PackColor(0, 40, 0));     // the table's green
-  EXPECT_EQ(first[14], PackColor(60, 60, 60));  // white
-  EXPECT_EQ(first[3], PackColor(0, 45, 45));    // yellow: blue, green, red
 }
 
 TEST(SpinStepCount, RoundsHalfToEven) {
@@ -121,17 +144,18 @@ TEST_F(SpinTest, EveryStepShowsItsValueFrameAndClickOnAFixedSchedule) {
   SpinWheel(p(), 18);
   ASSERT_EQ(host().frames.size(), 19u);
   ASSERT_EQ(host().clicks.size(), 19u);
+  // The first round's wedges from index 1, as the hub shows them.
+  const char* hubs[19] = {" BANKRUPT ", "  $  750  ", "  $  800  ", "  $  300  ", "  $  200  ",
+                          "  $  100  ", "  $  500  ", "  $  400  ", "  $  300  ", "  $  200  ",
+                          " FREE SPIN", "  $  700  ", "  $  200  ", "  $  150  ", "  $  450  ",
+                          " LOSE TURN", "  $  200  ", "  $  400  ", "  $  250  "};
   for (int s = 0; s <= 18; ++s) {
     const auto& frame = host().frames[s];
     EXPECT_DOUBLE_EQ(frame.at, start + s * kWheelStepSeconds) << s;
     EXPECT_DOUBLE_EQ(host().clicks[s], start + s * kWheelStepSeconds) << s;
-    EXPECT_EQ(frame.palette.colors, p().wheel.frames[s % 5]) << s;
-    EXPECT_EQ(frame.hub, HubText(WheelValue(1, s + 1))) << s;
+    EXPECT_EQ(frame.palette.colors, PackedPaletteFrame(s % 5 + 1)) << s;
+    EXPECT_EQ(frame.hub, hubs[s]) << s;
   }
-  EXPECT_EQ(host().frames[0].hub, " BANKRUPT ");  // index 1 of every round
-  EXPECT_EQ(host().frames[10].hub, " FREE SPIN");
-  EXPECT_EQ(host().frames[15].hub, " LOSE TURN");
-  EXPECT_EQ(host().frames[5].hub, "  $  100  ");
   EXPECT_DOUBLE_EQ(host().now, start + 19 * kWheelStepSeconds);
   EXPECT_EQ(p().machine.screen.cursorRow, 14);
   EXPECT_EQ(p().machine.screen.cursorCol, 46);
@@ -166,17 +190,26 @@ TEST_F(SpinTest, WithTheSoundOffTheSpinIsSilentButTheSame) {
 }
 
 TEST_F(SpinTest, TheSpinIsSeededFromTheClock) {
-  // The same time of day gives the same spin.
-  host().now = 5.0;
-  const int16_t first = SpinWheel(p());
-  const auto steps = host().clicks.size();
-  RecordedProgram again;
-  LoadPaletteFrames(again.p);
-  again.host.now = 5.0;
-  EXPECT_EQ(SpinWheel(again.p), first);
-  EXPECT_EQ(again.host.clicks.size(), steps);
-  EXPECT_GE(steps, 19u);
-  EXPECT_LE(steps, 31u);
+  // The time of day when the spin starts seeds the draw of its step count:
+  // each of these clocks lands the first round's wheel, from position 0,
+  // where it always does, and no two alike.
+  struct Case {
+    double timeOfDay;
+    size_t steps;  // the clicks: one a step, the starting one included
+    int value;
+  } cases[] = {
+      {43205.0, 28, 300},  // 27 steps: index 4
+      {43207.0, 23, 250},  // 22 steps: index 23
+      {3600.5, 21, 400},   // 20 steps: index 21
+  };
+  for (const Case& c : cases) {
+    RecordedProgram rp;
+    LoadPaletteFrames(rp.p);
+    rp.p.game.roundNumber = 1;
+    rp.host.startClock = c.timeOfDay;
+    EXPECT_EQ(SpinWheel(rp.p), c.value) << c.timeOfDay;
+    EXPECT_EQ(rp.host.clicks.size(), c.steps) << c.timeOfDay;
+  }
 }
 
 TEST_F(SpinTest, TheFlourishTicksThirtyFramesAndRestsOnFrameOne) {

@@ -177,7 +177,7 @@ class TestConnection {
   XErrorHandler previous_ = nullptr;
 };
 
-TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
+TEST(WindowOnARealXDisplay, OpensDrawsTheTitleReadsAKeyAndCloses) {
   if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
 
   TempDir dir;
@@ -215,7 +215,7 @@ TEST(WindowOnX11, OpensDrawsTheTitleReadsAKeyAndCloses) {
 
 // The desktop's task bar and switcher show the game's wheel: the window's
 // _NET_WM_ICON holds the icon the build drew, transparent round the wheel.
-TEST(WindowOnX11, TheWindowsIconIsTheWheel) {
+TEST(WindowOnARealXDisplay, TheWindowsIconIsTheWheel) {
   if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
@@ -262,7 +262,7 @@ TEST(WindowOnX11, TheWindowsIconIsTheWheel) {
 // 0 and says nothing. SDL's X11 driver meets an X error at many a quit on a
 // loaded machine (the wake-up event it sent its window is served after the
 // window's destruction), and Xlib's handler used to end the program with 1.
-TEST(WindowOnX11, EveryQuitEndsWithStatusZero) {
+TEST(WindowOnARealXDisplay, EveryQuitEndsWithStatusZero) {
   if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir, scratch;
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
@@ -301,7 +301,7 @@ TEST(WindowOnX11, EveryQuitEndsWithStatusZero) {
 // An X error in play (here: another client destroys the window under the
 // program, whose next drawing names it) is said, and the program goes on; a
 // quit then still ends with status 0.
-TEST(WindowOnX11, AnXErrorInPlayIsSaidAndTheProgramGoesOn) {
+TEST(WindowOnARealXDisplay, AnXErrorInPlayIsSaidAndTheProgramGoesOn) {
   if (std::string why = NoRealDisplay(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir, scratch;
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "frontends/window/window_keys.h"
+#include "frontends/window/window_notice.h"
+#include "frontends/window/window_surface.h"
 #include "loop/main_loop.h"
 #include "machine/keys.h"
 #include "machine/render.h"
@@ -365,7 +368,7 @@ TEST(WindowScaling, WholeMultiplesStaySharpAndBarsStayBlack) {
     SCOPED_TRACE(SDL_GetPixelFormatName(format));
     SurfacePtr s = MakeSurface(1300, 1000, format, 0);
     const Viewport v = FitScreen(1300, 1000);
-    ScaleInto(img, v, s.get(), SDL_Rect{0, 0, 1300, 1000});
+    ScaleInto(img, v, SurfaceTarget(s.get()), PixelRect{0, 0, 1300, 1000});
     int wrong = 0;
     for (int y = 0; y < s->h; ++y)
       for (int x = 0; x < s->w; ++x) {
@@ -388,7 +391,7 @@ TEST(WindowScaling, TextRowsAreSpreadEvenlyOverTheFourThreePicture) {
     return y % 2 ? Rgb{250, 250, 250} : Rgb{0, 0, 0};
   });
   SurfacePtr s = MakeSurface(640, 480, SDL_PIXELFORMAT_RGB888, 0);
-  ScaleInto(img, FitScreen(640, 480), s.get(), SDL_Rect{0, 0, 640, 480});
+  ScaleInto(img, FitScreen(640, 480), SurfaceTarget(s.get()), PixelRect{0, 0, 640, 480});
   // A target row is 5/6 of an image row: row 0 lies inside image row 0 (black);
   // row 1 takes 1/5 of it and 4/5 of image row 1 (white); row 2 2/5 of image
   // row 1 and 3/5 of row 2; and so on until row 6 starts on image row 5.
@@ -420,7 +423,7 @@ TEST(WindowScaling, AFilledPictureKeepsSharpEdgesAndEveryPixelItsWeight) {
                                 return Rgb{y % 3 ? 0 : 240, 0, 0};
                               });
       SurfacePtr s = MakeSurface(areaW, areaH, SDL_PIXELFORMAT_RGB888, 0x00FFFFFF);
-      ScaleInto(img, v, s.get(), SDL_Rect{0, 0, areaW, areaH});
+      ScaleInto(img, v, SurfaceTarget(s.get()), PixelRect{0, 0, areaW, areaH});
       const int size = across ? v.w : v.h, imageSize = across ? kPixelWidth : kPixelHeight;
       std::vector<int> level(size);
       for (int t = 0; t < size; ++t)
@@ -463,9 +466,10 @@ TEST(WindowScaling, APictureDrawnInPiecesIsThePictureDrawnWhole) {
     const Viewport v = FitScreen(w, h);
     SurfacePtr whole = MakeSurface(w, h, SDL_PIXELFORMAT_RGB888, 0);
     SurfacePtr pieces = MakeSurface(w, h, SDL_PIXELFORMAT_RGB888, 0);
-    ScaleInto(img, v, whole.get(), SDL_Rect{0, 0, w, h});
+    ScaleInto(img, v, SurfaceTarget(whole.get()), PixelRect{0, 0, w, h});
     for (int y = 0; y < h; y += 37)
-      for (int x = 0; x < w; x += 53) ScaleInto(img, v, pieces.get(), SDL_Rect{x, y, 53, 37});
+      for (int x = 0; x < w; x += 53)
+        ScaleInto(img, v, SurfaceTarget(pieces.get()), PixelRect{x, y, 53, 37});
     EXPECT_EQ(std::memcmp(whole->pixels, pieces->pixels, static_cast<size_t>(whole->pitch) * h), 0);
   }
 }
@@ -473,7 +477,7 @@ TEST(WindowScaling, APictureDrawnInPiecesIsThePictureDrawnWhole) {
 TEST(WindowScaling, OnlyTheGivenRegionIsDrawn) {
   RgbImage img = Image(kPixelWidth, kPixelHeight, [](int, int) { return Rgb{10, 20, 30}; });
   SurfacePtr s = MakeSurface(640, 480, SDL_PIXELFORMAT_RGB888, 0x00FFFFFF);
-  ScaleInto(img, FitScreen(640, 480), s.get(), SDL_Rect{100, 50, 8, 16});
+  ScaleInto(img, FitScreen(640, 480), SurfaceTarget(s.get()), PixelRect{100, 50, 8, 16});
   int drawn = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -537,14 +541,16 @@ TEST(WindowScaling, AWindowKeptUpToDateIsTheScreenDrawnAfresh) {
         if (screen.mode == ScreenMode::Graphics && cursorOn) continue;  // no cursor shows
         std::optional<PixelArea> area = picture.Update(screen, cursorOn);
         if (area) {
-          scaler.Draw(picture, v, kept.get(), WindowRegion(*area, v, picture.height()));
+          scaler.Draw(picture, v, SurfaceTarget(kept.get()),
+                      WindowRegion(*area, v, picture.height()));
           if (change.wheelOnly) {
             EXPECT_LE(area->x1 - area->x0, 300);
             EXPECT_LE(area->y1 - area->y0, 300);
           }
         }
         SurfacePtr afresh = MakeSurface(w, h, SDL_PIXELFORMAT_RGB888, 0);
-        ScaleInto(RenderScreen(screen, cursorOn), v, afresh.get(), SDL_Rect{0, 0, w, h});
+        ScaleInto(RenderScreen(screen, cursorOn), v, SurfaceTarget(afresh.get()),
+                  PixelRect{0, 0, w, h});
         ASSERT_EQ(std::memcmp(kept->pixels, afresh->pixels, static_cast<size_t>(kept->pitch) * h),
                   0);
       }

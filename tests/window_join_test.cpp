@@ -1,6 +1,6 @@
 // spinword --join on a real X display: the window takes a room's seat 2,
 // shows the room's screen as the server has it, and its keys play seat 2's
-// part. (Under the xvfb-run display that ctest gives WindowOnX11.)
+// part. (Under the xvfb-run display that ctest gives WindowOnARealXDisplay.)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -50,7 +50,7 @@ TEST(JoinAddress, TheLinkOrTheWebSocket) {
     EXPECT_FALSE(ParseRoomAddress(bad)) << bad;
 }
 
-TEST(WindowOnX11, JoinsARoomAndPlaysItsSeat) {
+TEST(WindowOnARealXDisplay, JoinsARoomAndPlaysItsSeat) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display)
     GTEST_SKIP() << "No X display (DISPLAY is unset): --join in a window is not tested. "

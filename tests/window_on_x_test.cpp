@@ -22,7 +22,7 @@ struct DisplayCloser {
   void operator()(Display* d) const { XCloseDisplay(d); }
 };
 
-class WindowOnX : public ::testing::Test {
+class FullscreenWithoutWindowManager : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* name = std::getenv("DISPLAY");
@@ -98,7 +98,7 @@ class WindowOnX : public ::testing::Test {
   int width_ = 0, height_ = 0;
 };
 
-TEST_F(WindowOnX, FullscreenFillsTheDisplayAndLeavingItGivesTheWindowBack) {
+TEST_F(FullscreenWithoutWindowManager, FullscreenFillsTheDisplayAndLeavingItGivesTheWindowBack) {
   std::string error;
   std::unique_ptr<WindowHost> host = WindowHost::Open(WindowOptions{0, false, true}, &error);
   ASSERT_TRUE(host) << error;
@@ -131,7 +131,7 @@ TEST_F(WindowOnX, FullscreenFillsTheDisplayAndLeavingItGivesTheWindowBack) {
   ExpectPictureIn(back);
 }
 
-TEST_F(WindowOnX, StartedInFullscreenItFillsTheDisplay) {
+TEST_F(FullscreenWithoutWindowManager, StartedInFullscreenItFillsTheDisplay) {
   std::string error;
   std::unique_ptr<WindowHost> host = WindowHost::Open(WindowOptions{1, true, true}, &error);
   ASSERT_TRUE(host) << error;

@@ -2,7 +2,9 @@
 // keys go through the X server (xdotool) with real time between them (a
 // spin, a letter, a vowel, a countdown that runs out, the totals, a guess
 // that ends the round), and the replay's last screen is the window's last
-// picture, pixel for pixel. Skipped without a display, xdotool or import.
+// picture, pixel for pixel. Each key is sent once the program has done what
+// the last one asked: it has taken it (the recording has it) and its picture
+// has stood still since. Skipped without a display, xdotool or import.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,17 +17,91 @@
 #include "scripted_run.h"
 #include "x_window.h"
 
+// After the test's headers: Xlib's names (Window, Picture) are macros and
+// types that would shadow the test's own.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace spin {
 namespace {
 
 using namespace testing;
 
-void Keys(const std::string& window, const std::string& keys, double pauseSeconds) {
-  ASSERT_TRUE(Output("xdotool key --delay 120 --window " + window + " " + keys)) << keys;
-  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(pauseSeconds * 1000)));
+// How many keys the program has taken: the recording holds each with its time.
+size_t KeysTaken(const std::filesystem::path& recording) {
+  std::ifstream in(recording, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  size_t n = 0;
+  for (size_t at = text.str().find("<at "); at != std::string::npos;
+       at = text.str().find("<at ", at + 1))
+    ++n;
+  return n;
 }
 
-TEST(WindowOnX11, AGamePlayedAndRecordedReplaysHeadlessToTheSamePicture) {
+// The window's pixels straight from the X server over the test's own
+// connection, for watching them change: quicker than a program started for
+// each look.
+class WindowWatch {
+ public:
+  explicit WindowWatch(const std::string& window)
+      : display_(XOpenDisplay(nullptr)), window_(std::stoul(window)) {
+    // A window that went between two looks is no failure of the test's.
+    previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~WindowWatch() {
+    if (display_) XCloseDisplay(display_);
+    XSetErrorHandler(previous_);
+  }
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+
+  // The window's pixels as the server holds them, or nothing.
+  std::optional<std::string> Look() {
+    if (!display_) return std::nullopt;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, window_, &a)) return std::nullopt;
+    XImage* image = XGetImage(display_, window_, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    std::string pixels(image->data, static_cast<size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return pixels;
+  }
+
+ private:
+  Display* display_;
+  ::Window window_;
+  XErrorHandler previous_;
+};
+
+// Sends `keys` (`count` of them) to the window, then waits until the program
+// has taken them all and its picture has stood still for `stillSeconds`: it
+// has done what they asked (a spin, a countdown that runs out) and waits for
+// the next. The wheel turns and the countdown moves every second, a pause
+// holds the picture for a second (or three, where the game starts and for
+// the totals); a wait for a command shows no change at all.
+void Keys(const std::string& window, WindowWatch& watch, const std::filesystem::path& recording,
+          size_t& taken, const std::string& keys, size_t count, double stillSeconds = 1.2) {
+  ASSERT_TRUE(Output("xdotool key --delay 120 --window " + window + " " + keys)) << keys;
+  taken += count;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (KeysTaken(recording) < taken) {
+    ASSERT_LT(Clock::now(), deadline) << "the program never took " << keys;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const auto still = std::chrono::milliseconds(static_cast<int>(stillSeconds * 1000));
+  std::optional<std::string> last = watch.Look();
+  auto since = Clock::now();
+  while (Clock::now() - since < still) {
+    ASSERT_LT(Clock::now(), deadline) << "the picture never stood still after " << keys;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::optional<std::string> now = watch.Look();
+    if (!now || !last || *now != *last) since = Clock::now();
+    last = std::move(now);
+  }
+}
+
+TEST(WindowOnARealXDisplay, AGamePlayedAndRecordedReplaysHeadlessToTheSamePicture) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "No X display (DISPLAY is unset).";
   if (!Found("xdotool") || !Found("import"))
@@ -42,16 +118,23 @@ TEST(WindowOnX11, AGamePlayedAndRecordedReplaysHeadlessToTheSamePicture) {
       "timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program.pid()));
   ASSERT_TRUE(found && !found->empty()) << "no window of spinword-window appeared";
   const std::string w = found->substr(0, found->find('\n'));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Keys(w, "n n 1 a n n Return", 7);  // the names, and the game's start
-  Keys(w, "F1", 5);                  // a spin
-  Keys(w, "r", 3);                   // a letter
-  Keys(w, "F2", 1.5);                // a vowel
-  Keys(w, "o", 3);
-  Keys(w, "F1", 20);                 // a spin whose countdown runs out
-  Keys(w, "F5", 5);                  // the totals
-  Keys(w, "F3", 1.5);                // the guess that ends the round
-  Keys(w, "b r o w n space b e a r Return", 12);
+  // The title, as the headless run draws it, before the first key.
+  TempDir scratch;
+  WritePuzzleFile(scratch / "SPINWORD.DAT", {{"ANIMALS", "BROWN BEAR"}});
+  ASSERT_EQ(
+      WaitForPicture(w, WindowPictures(RunScript("", scratch.path()).program->machine.screen)), 0)
+      << "pixels apart from the title's picture";
+  size_t taken = 0;
+  WindowWatch watch(w);
+  Keys(w, watch, recording, taken, "n n 1 a n n Return", 7, 3.2);  // the names, the game's start
+  Keys(w, watch, recording, taken, "F1", 1);                       // a spin
+  Keys(w, watch, recording, taken, "r", 1);                        // a letter
+  Keys(w, watch, recording, taken, "F2", 1);                       // a vowel
+  Keys(w, watch, recording, taken, "o", 1);
+  Keys(w, watch, recording, taken, "F1", 1);       // a spin whose countdown runs out
+  Keys(w, watch, recording, taken, "F5", 1, 3.2);  // the totals
+  Keys(w, watch, recording, taken, "F3", 1);       // the guess that ends the round
+  Keys(w, watch, recording, taken, "b r o w n space b e a r Return", 11);
   // The picture the window shows once it stays as it is.
   std::optional<Picture> shown, again;
   for (int tries = 0; tries < 20 && (!shown || !again || *shown != *again); ++tries) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frontends/window/window_host.h"
+#include "frontends/window/window_surface.h"
 #include "machine/render.h"
 
 namespace spin::testing {
@@ -63,7 +64,8 @@ inline std::vector<Picture> WindowPictures(const Screen& screen) {
     EXPECT_NE(s, nullptr) << SDL_GetError();
     if (!s) break;
     SDL_FillRect(s, nullptr, 0);
-    ScaleInto(image, FitScreen(kWidth, kHeight), s, SDL_Rect{0, 0, kWidth, kHeight});
+    ScaleInto(image, FitScreen(kWidth, kHeight), SurfaceTarget(s),
+              PixelRect{0, 0, kWidth, kHeight});
     Picture p;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {

@@ -199,7 +199,7 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
         return Sentence("other programs kept replacing it");
       }
     }
-    return Adopt(std::move(opened), use);
+    return KeepIfUsable(std::move(opened), use);
   }
 }
 
@@ -250,7 +250,7 @@ PuzzleFile::Opened PuzzleFile::OpenToImport(const std::filesystem::path& path) {
   return opened;
 }
 
-std::string PuzzleFile::Adopt(Opened opened, PuzzleFileUse use) {
+std::string PuzzleFile::KeepIfUsable(Opened opened, PuzzleFileUse use) {
   struct stat st {};
   if (fstat(opened.fd.get(), &st) != 0) return Sentence(ReadReason(errno));
   if (!S_ISREG(st.st_mode)) return Sentence(NotAFileReason(kFileName, st.st_mode));

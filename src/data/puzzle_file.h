@@ -161,8 +161,9 @@ class PuzzleFile {
   static Opened OpenToPlay(const std::filesystem::path& path);
   static Opened OpenToExport(const std::filesystem::path& path);
   static Opened OpenToImport(const std::filesystem::path& path);
-  // Takes up the file opened for `use`: "" or why it cannot be used.
-  std::string Adopt(Opened opened, PuzzleFileUse use);
+  // Keeps the file opened for `use` as this object's file when it can be
+  // used (an ordinary file of at most 32767 puzzles): "" or why not.
+  std::string KeepIfUsable(Opened opened, PuzzleFileUse use);
   // For Import: takes the lock on the file's folder, which every import
   // holds, with or without a file, so that the new files left there by
   // killed imports can be removed. "" or why the import cannot go on.

@@ -15,6 +15,7 @@
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "machine/font.h"
+#include "machine/utf8.h"
 
 namespace spin {
 
@@ -36,51 +37,6 @@ const std::unordered_map<char32_t, uint8_t>& ByteOfCharacter() {
     return t;
   }();
   return table;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The character at the start of `text` and its length in bytes, or nothing
-// when the bytes there are not UTF-8 (overlong forms, surrogates and values
-// past U+10FFFF included).
-std::optional<std::pair<char32_t, size_t>> DecodeUtf8(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(0);
-  if (lead < 0x80) return std::pair{char32_t{lead}, size_t{1}};
-  size_t length = 0;
-  char32_t c = 0, least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (byte(i) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return std::pair{c, length};
 }
 
 std::string CodePointName(char32_t c) {
@@ -121,16 +77,16 @@ LineRecord ReadLine(std::string_view line) {
   std::string bytes;
   std::optional<size_t> tab;
   for (size_t at = 0; at < line.size(); ++column) {
-    const auto decoded = DecodeUtf8(line.substr(at));
+    const Utf8Char decoded = DecodeUtf8(line.substr(at));
     result.column = column;
-    if (!decoded) {
+    if (!decoded.valid) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(line[at]));
       result.problem = std::string("not UTF-8 text (the byte ") + hex + ")";
       return result;
     }
-    const auto [c, length] = *decoded;
-    at += length;
+    const char32_t c = decoded.codePoint;
+    at += decoded.length;
     if (c == U'\t') {
       if (tab) {
         result.problem = "a second tab; a field cannot hold a tab";

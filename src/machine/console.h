@@ -10,22 +10,9 @@
 
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/number_format.h"
 
 namespace spin {
-
-// The printed forms of numbers.
-// The ordinary number form of an integer: sign place, digits, trailing blank.
-std::string NumberText(long value);
-// The ordinary number form of a single-precision number (at most 7
-// significant digits, exponent form beyond).
-std::string NumberText(float value);
-// The same without the trailing blank: the decimal text used to build texts.
-std::string DecimalText(long value);
-std::string DecimalText(float value);
-// "$$######": 8 characters, dollar sign right before the first digit.
-std::string MoneyDollar8(float value);
-// "  $#####  ": 10 characters.
-std::string MoneyHub10(float value);
 
 // `text` broken at blanks into rows of at most `width` characters (the first
 // of at most `firstWidth`), so that no word is cut; a word wider than a row

@@ -4,6 +4,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "machine/utf8.h"
+
 namespace spin {
 
 extern const char32_t kCp437Unicode[256];
@@ -49,19 +51,7 @@ char32_t Cp437ToUnicode(uint8_t ch) { return ch == 0 ? U' ' : kCp437Unicode[ch];
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
-  for (unsigned char c : text) {
-    char32_t u = Cp437ToUnicode(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (unsigned char c : text) AppendUtf8(out, Cp437ToUnicode(c));
   return out;
 }
 

@@ -1,10 +1,9 @@
-// The printed forms of numbers and money.
+#include "machine/number_format.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "machine/console.h"
 
 namespace spin {
 

@@ -3,18 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "machine/utf8.h"
+
 namespace spin {
 
 namespace {
-
-// The code point of the well-formed UTF-8 character of `length` bytes at `at`.
-char32_t Decode(std::string_view text, size_t at, size_t length) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
-  if (length == 1) return byte(0);
-  char32_t cp = byte(0) & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
-  return cp;
-}
 
 // Characters that print nothing, join or reorder what is around them, or that
 // a terminal takes as a command.
@@ -26,25 +19,6 @@ bool Hidden(char32_t cp) {
 
 }  // namespace
 
-size_t CharacterLength(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
-  const uint8_t first = byte(0);
-  size_t length = first < 0x80                     ? 1
-                  : first >= 0xC2 && first <= 0xDF ? 2
-                  : first >= 0xE0 && first <= 0xEF ? 3
-                  : first >= 0xF0 && first <= 0xF4 ? 4
-                                                   : 0;
-  if (length <= 1 || at + length > text.size()) return 1;
-  for (size_t i = 1; i < length; ++i)
-    if ((byte(i) & 0xC0) != 0x80) return 1;
-  // No overlong forms, surrogates or code points past U+10FFFF.
-  const char32_t cp = Decode(text, at, length);
-  if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-    return 1;
-  return length;
-}
-
 std::string Printable(std::string_view text, size_t maxCharacters) {
   std::string out;
   size_t shown = 0;
@@ -53,9 +27,10 @@ std::string Printable(std::string_view text, size_t maxCharacters) {
       out += "...";
       break;
     }
-    const size_t length = CharacterLength(text, at);
-    const char32_t cp = Decode(text, at, length);
-    const bool wellFormed = length > 1 || cp < 0x80;
+    const Utf8Char c = DecodeUtf8(text.substr(at));
+    const char32_t cp = c.codePoint;
+    const size_t length = c.length;
+    const bool wellFormed = c.valid;
     char escape[16];
     if (!wellFormed) {
       std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(cp));

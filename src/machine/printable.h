@@ -18,8 +18,4 @@ inline constexpr size_t kShownCharacters = 40;
 // goes on. Printable UTF-8 is kept as it is.
 std::string Printable(std::string_view text, size_t maxCharacters = kShownCharacters);
 
-// The length in bytes of the UTF-8 character that starts at text[at]: 1 for
-// a byte that does not start a well-formed one.
-size_t CharacterLength(std::string_view text, size_t at);
-
 }  // namespace spin

@@ -30,21 +30,31 @@ int CellCharacter(const Screen& s, int row, int col) {
   return ch < 0 ? ' ' : ch;
 }
 
+// The cells as code page 437 bytes, a cell that shows nothing a blank.
+std::string RowBytes(const Screen& s, int row, int col, int count) {
+  std::string line;
+  for (int c = col; c < col + count; ++c) {
+    const int ch = s.mode == ScreenMode::Text ? s.Cell(row, c).ch : CellCharacter(s, row, c);
+    line += static_cast<char>(ch == 0 ? ' ' : ch);
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string ScreenText(const Screen& s) {
   std::string out;
   for (int row = 1; row <= s.rows; ++row) {
-    std::string line;
-    for (int col = 1; col <= kColumns; ++col) {
-      int ch = s.mode == ScreenMode::Text ? s.Cell(row, col).ch : CellCharacter(s, row, col);
-      line += static_cast<char>(ch == 0 ? ' ' : ch);
-    }
+    std::string line = RowBytes(s, row, 1, kColumns);
     line.erase(line.find_last_not_of(' ') + 1);
     out += Cp437ToUtf8(line);
     out += '\n';
   }
   return out;
+}
+
+std::string ScreenCells(const Screen& s, int row, int col, int count) {
+  return Cp437ToUtf8(RowBytes(s, row, col, count));
 }
 
 }  // namespace spin

@@ -12,5 +12,8 @@ namespace spin {
 // One line per text row, trailing blanks removed, UTF-8. In the graphics mode
 // a cell shows the character whose glyph its pixels hold, or a blank.
 std::string ScreenText(const Screen& screen);
+// The `count` cells of text row `row` from column `col` (1-based), as
+// ScreenText shows them, trailing blanks kept.
+std::string ScreenCells(const Screen& screen, int row, int col, int count);
 
 }  // namespace spin

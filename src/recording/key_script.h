@@ -69,14 +69,62 @@ class KeyScriptReader {
   std::optional<double> TrailingWait() const { return wait_; }
 
  private:
-  // Next's one step; `again` when it only opened a quoted text or a
-  // <clock ...> and the reading goes on into it.
-  Result Step(ScriptItem& item, ScriptError& error, bool& again);
+  // What reading a token gave: an item, an error, or nothing yet (a wait, a
+  // key's time, the opening or the end of a quoted text or a <clock ...>), and
+  // the reading goes on.
+  enum class Took { Item, Error, Nothing };
+  // A <...> token: all of it, what stands between < and >, and where its
+  // marks stand in the text.
+  struct AngleToken {
+    std::string_view text, inner;
+    size_t open = 0, close = 0;
+  };
+  // The reader of the <...> tokens whose first word is `word`.
+  struct Handler {
+    std::string_view word;
+    bool bare;  // the word may stand alone
+    Took (KeyScriptReader::*take)(const AngleToken&, ScriptItem&, ScriptError&);
+  };
+  static const Handler kHandlers[];
+
+  // Skips blanks, line ends and comments; false at the end of the text.
+  bool SkipBlanks();
+  Result AtEnd(ScriptError& error);
+  // Where the line being read ends (its '\n', or the end of the text).
+  size_t LineEnd();
+  // Where the token at the reading place is closed by `mark` on its line, or npos.
+  size_t Closing(char mark);
+  std::string_view RestOfLine();
+
+  Took FromClock(ScriptItem& item, ScriptError& error);
+  Took FromQuote(ScriptItem& item, ScriptError& error);
+  Took FromToken(ScriptItem& item, ScriptError& error);
+  Took OpenQuote(ScriptError& error);
+  Took FromAngleToken(ScriptItem& item, ScriptError& error);
+  Took TakeWait(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took TakeKeyTime(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took OpenClock(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took TakeCheck(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took TakeTimeOfDay(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took TakeFile(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took TakeFolder(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took TakeKeyFields(const AngleToken& token, ScriptItem& item, ScriptError& error);
+  Took TakeSnap(const AngleToken& token, ScriptItem& item, ScriptError& error);
   // A <data ...> token: the next bytes of the file named before it.
-  Result TakeData(std::string_view token, std::string_view text, ScriptItem& item,
-                  ScriptError& error);
+  Took TakeData(const AngleToken& token, ScriptItem& item, ScriptError& error);
+
+  // An item of `kind` with the wait and the key's time written before it.
+  Took Take(ScriptItem& item, ScriptItem::Kind kind, const PhysicalKey& key, std::string snapName);
+  // An item only a recording holds.
+  Took Recorded(ScriptItem& item, ScriptError& error, ScriptItem::Kind kind,
+                std::string_view token);
+  Took Fail(ScriptError& error, std::string_view token, std::string message);
+  // A token where the bytes of a file are still owed.
+  Took Owed(ScriptError& error, std::string_view token);
+
   std::string_view text_;
   size_t at_ = 0;
+  size_t lineEnd_ = std::string_view::npos;  // LineEnd() as last found
   int line_ = 1;
   std::optional<double> wait_;  // written before the next item
   std::optional<double> keyAt_;  // written before the next key

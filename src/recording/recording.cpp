@@ -107,7 +107,7 @@ void RecordingFile::Discard() {
 // --- Recording ---
 
 Recorder::Recorder(Host& inner, RecordingFile file, const std::filesystem::path& dataDir)
-    : HostInFront(inner),
+    : OutputForwardingHost(inner),
       fd_(std::move(file.fd)),
       shownName_(Shown(file.path)),
       dataDir_(dataDir) {}
@@ -211,7 +211,7 @@ double Recorder::Elapsed() {
 }
 
 template <typename Call>
-void Recorder::Look(Machine& machine, Call&& call) {
+void Recorder::RecordKeysFound(Machine& machine, Call&& call) {
   std::vector<PhysicalKey> keys;
   machine.keyboard.pressLog = &keys;
   try {
@@ -235,11 +235,11 @@ void Recorder::Look(Machine& machine, Call&& call) {
 }
 
 void Recorder::BeforeKeyRead(Machine& machine) {
-  Look(machine, [&] { inner_.BeforeKeyRead(machine); });
+  RecordKeysFound(machine, [&] { inner_.BeforeKeyRead(machine); });
 }
 
 void Recorder::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
-  Look(machine, [&] { inner_.WaitUntil(machine, until, wakeOnKey); });
+  RecordKeysFound(machine, [&] { inner_.WaitUntil(machine, until, wakeOnKey); });
 }
 
 void Recorder::Finish(const Screen& screen) {
@@ -314,7 +314,7 @@ std::vector<std::string> FilesThatDiffer(const Recording& recording,
 // --- Replay ---
 
 Replayer::Replayer(Host& out, Recording recording, bool paced, std::filesystem::path dir)
-    : HostInFront(out),
+    : OutputForwardingHost(out),
       recording_(std::move(recording)),
       reader_(recording_.script.text),
       paced_(paced),
@@ -401,7 +401,7 @@ void Replayer::CheckScreen(const Screen& screen) {
   ReadNext();
 }
 
-void Replayer::Look(Machine& machine, std::optional<double> until) {
+void Replayer::GiveRecordedKeys(Machine& machine, std::optional<double> until) {
   if (ended_) return;
   if (!fileTrouble_.empty()) Drifted(fileTrouble_);
   CheckScreen(machine.screen);
@@ -429,10 +429,10 @@ void Replayer::Look(Machine& machine, std::optional<double> until) {
 
 void Replayer::BeforeKeyRead(Machine& machine) {
   if (paced_ && !ended_) inner_.BeforeKeyRead(machine);
-  Look(machine, std::nullopt);
+  GiveRecordedKeys(machine, std::nullopt);
 }
 
-void Replayer::WaitUntil(Machine& machine, double until, bool) { Look(machine, until); }
+void Replayer::WaitUntil(Machine& machine, double until, bool) { GiveRecordedKeys(machine, until); }
 
 void Replayer::Finish(const Screen& screen) {
   if (!drift_.empty()) return;

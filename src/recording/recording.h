@@ -40,9 +40,9 @@ uint32_t ScreenChecksum(const Screen& screen);
 
 // A host in front of another: the screen, the sound and the phase go on to
 // the inner one as they come; the clock and the keyboard are the wrapper's.
-class HostInFront : public Host {
+class OutputForwardingHost : public Host {
  public:
-  explicit HostInFront(Host& inner) : inner_(inner) {}
+  explicit OutputForwardingHost(Host& inner) : inner_(inner) {}
   void Present(const Machine& machine) override { inner_.Present(machine); }
   void PlayTone(const ToneEvent& tone) override { inner_.PlayTone(tone); }
   void StopSound(double at) override { inner_.StopSound(at); }
@@ -74,7 +74,7 @@ struct RecordingFile {
 // A write the file refuses (a full disk) does not stop the game: the bytes
 // are kept, up to kMaxUnwritten, and written first when the file takes them
 // again, so that no line is torn in the middle of the file.
-class Recorder : public HostInFront {
+class Recorder : public OutputForwardingHost {
  public:
   // The most kept for a file that takes nothing: past it the recording
   // stops. More than a header with the largest puzzle file (2.9 MB).
@@ -113,8 +113,11 @@ class Recorder : public HostInFront {
 
  private:
   Recorder(Host& inner, RecordingFile file, const std::filesystem::path& dataDir);
+  // Runs `call`, a keyboard read or wait of the inner host, and writes what
+  // it found: "-" for no key, else the screen's checksum and each key with
+  // its time.
   template <typename Call>
-  void Look(Machine& machine, Call&& call);
+  void RecordKeysFound(Machine& machine, Call&& call);
   void AddWord(const std::string& word);
   void WriteLine(const std::string& line);
   // Writes what the file has not taken yet.
@@ -168,7 +171,7 @@ std::vector<std::string> FilesThatDiffer(const Recording& recording,
 // game was played; otherwise the headless host, whose virtual clock moves
 // with the recording's. Data files the recording holds past its header are
 // written into `dir` where the recording has them.
-class Replayer : public HostInFront {
+class Replayer : public OutputForwardingHost {
  public:
   Replayer(Host& out, Recording recording, bool paced, std::filesystem::path dir = {});
 
@@ -192,7 +195,9 @@ class Replayer : public HostInFront {
   void ReadNext();
   // A data file the recording holds in the middle: written when whole.
   void TakeFile(ScriptItem& item);
-  void Look(Machine& machine, std::optional<double> until);
+  // At a keyboard read or a wait (until `until`): checks the screen, lets
+  // the time pass as recorded and presses the keys the recording has here.
+  void GiveRecordedKeys(Machine& machine, std::optional<double> until);
   // Compares a <check> that is next with the screen.
   void CheckScreen(const Screen& screen);
   [[noreturn]] void Drifted(const std::string& what);

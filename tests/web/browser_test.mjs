@@ -690,10 +690,21 @@ test('a phone plays a round by taps and its keyboard; the live region follows', 
   // Typed on the touch screen's keyboard: text with no key behind it.
   const typed = (text) => browser.cdp('Input.insertText', {text});
   const spoken = () => browser.run("return document.getElementById('spoken').textContent");
-  const settled = async (what, test) => waitFor(what, async () => {
-    const s = await page.state();
-    return test(s) ? s : null;
-  }, 15000);
+  // A wait that times out says where the program was.
+  const settled = async (what, test) => {
+    let last = null;
+    try {
+      return await waitFor(what, async () => {
+        last = await page.state();
+        return test(last) ? last : null;
+      }, 15000);
+    } catch (e) {
+      e.message += ` (phase ${last?.phase}, awaiting a key ${last?.awaitingKey}, spoken ` +
+          `${last?.spokenCount} times: ${JSON.stringify(await spoken())}; the screen:\n` +
+          `${last?.screenText})`;
+      throw e;
+    }
+  };
 
   await page.load();
   await browser.tap('#view');
@@ -714,11 +725,16 @@ test('a phone plays a round by taps and its keyboard; the live region follows', 
 
   await t.test('the live region says the spin and the call', async () => {
     // A spin that lands on a dollar value asks for a letter; another one
-    // (BANKRUPT, LOSE TURN, FREE SPIN) gives the wheel to the player again.
+    // (BANKRUPT, LOSE TURN, FREE SPIN) gives the wheel to the player again,
+    // after offering a free spin saved by an earlier one.
     for (let spins = 0; spins < 5; ++spins) {
       await tap('F1');
       s = await settled('the spin', (s) => s.phase === 'LetterPrompt' ||
-                        (s.phase === 'AwaitCommand' && s.awaitingKey));
+                        (s.awaitingKey && ['AwaitCommand', 'FreeSpinOffer'].includes(s.phase)));
+      if (s.phase === 'FreeSpinOffer') {
+        await tap('Y');
+        s = await settled('the free spin used', (s) => s.phase === 'AwaitCommand' && s.awaitingKey);
+      }
       if (s.phase === 'LetterPrompt') break;
     }
     assert.equal(s.phase, 'LetterPrompt');
@@ -727,15 +743,30 @@ test('a phone plays a round by taps and its keyboard; the live region follows', 
       return /What letter please \?/.test(text) && text;
     });
     assert.match(heard, /^\$ +\d+$/m, 'the hub\'s value');
+    // Several puzzles of the starter set may fit the board: the letter called
+    // may not be in the one drawn. A call that misses only takes the prompt
+    // and the countdown away (one player keeps the wheel), and a removal is
+    // not said; a call that shows letters has the board said.
+    // The letters show one by one, and the live region may say the board
+    // between them: what it says last is the board as the call left it.
     const consonant = [...phrases[0]].find((c) => /[B-DF-HJ-NP-TV-Z]/.test(c));
-    const before = (await page.state()).spokenCount;
+    const waits = (await page.state()).keyWaits;
     await typed(consonant);
-    s = await settled('the call said', (s) => s.spokenCount > before && s.phase !== 'LetterPrompt');
+    s = await settled(`the call taken (${consonant}, from ${phrases.join(' | ')})`,
+                      (s) => s.phase !== 'LetterPrompt' && s.awaitingKey && s.keyWaits > waits);
     const board = s.screenText.split('\n').filter((row) => row.includes(consonant) &&
                                                  row.includes('\u2592'));
-    if (board.length > 0)
-      assert.ok((await spoken()).includes(board[0].trim().replace(/\u2592/g, '_')),
-                `the board after the call, in ${await spoken()}`);
+    if (board.length > 0) {
+      const said = board[0].trim().replace(/\u2592/g, '_');
+      let last = '';
+      await waitFor(`the board said after the call (${said})`, async () => {
+        last = await spoken();
+        return last.includes(said);
+      }).catch((e) => {
+        e.message += `; it says ${JSON.stringify(last)}`;
+        throw e;
+      });
+    }
   });
 
   await t.test('the round ends with a guess typed on the touch keyboard', async () => {
@@ -743,7 +774,8 @@ test('a phone plays a round by taps and its keyboard; the live region follows', 
       // Any notice in between goes with a key.
       s = await settled('a command awaited', (s) => s.awaitingKey);
       while (s.phase !== 'AwaitCommand') {
-        await tap('Enter');
+        // A free spin saved from the spins above is offered after a miss.
+        await tap(s.phase === 'FreeSpinOffer' ? 'N' : 'Enter');
         s = await settled('a command awaited', (s) => s.awaitingKey && s.keyWaits > page.waitsSeen);
         page.waitsSeen = s.keyWaits;
       }
@@ -785,7 +817,7 @@ test('a phone held sideways: the picture takes the height, the buttons go beside
   const {view} = shown;
   // The whole height but the focus's border, at 4:3.
   assert.ok(view.bottom - view.y >= 380, `the picture is ${view.right - view.x} x ${view.bottom - view.y}`);
-  assert.equal(shown.buttons.length, 14);
+  assert.equal(shown.buttons.length, 15, shown.buttons.map((b) => b.text).join("|"));
   for (const b of shown.buttons) {
     assert.ok(b.x >= 0 && b.y >= 0 && b.right <= 844 && b.bottom <= 390, `${b.text} is out of sight`);
     assert.ok(b.x >= view.right || b.right <= view.x || b.y >= view.bottom || b.bottom <= view.y,

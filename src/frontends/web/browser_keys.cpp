@@ -2,6 +2,7 @@
 
 #include "machine/font.h"
 #include "machine/keys.h"
+#include "machine/utf8.h"
 
 namespace spin {
 
@@ -60,21 +61,9 @@ static_assert([] {
 // The one code point that `text` (UTF-8) holds, or nothing: a key's name
 // ("ArrowUp", "Dead") is no character.
 std::optional<char32_t> SingleCodePoint(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const size_t length = lead < 0x80    ? 1
-                        : lead >= 0xF0 ? 4
-                        : lead >= 0xE0 ? 3
-                        : lead >= 0xC0 ? 2
-                                       : 0;
-  if (length == 0 || text.size() != length) return std::nullopt;
-  char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return cp;
+  const Utf8Char c = DecodeUtf8(text);
+  if (!c.valid || c.length != text.size()) return std::nullopt;
+  return c.codePoint;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
 #include "loop/main_loop.h"
+#include "machine/picture_fit.h"
 #include "machine/time_of_day.h"
 #include "program/program.h"
 #include "recording/recording.h"
@@ -118,6 +119,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_export() {
   const int status = spin::ExportPuzzles(spin::kDataDir, out, err);
   const std::string text = out.str();
   spin_web_exported(status, text.data(), static_cast<int>(text.size()), err.str().c_str());
+}
+
+// The size of the picture in the page's view of the given size: the
+// window's fit rule, so that the page shows the picture as the window does.
+extern "C" EMSCRIPTEN_KEEPALIVE int spin_web_fit_width(int areaWidth, int areaHeight) {
+  return spin::FitScreen(areaWidth, areaHeight).w;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int spin_web_fit_height(int areaWidth, int areaHeight) {
+  return spin::FitScreen(areaWidth, areaHeight).h;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_recording() {

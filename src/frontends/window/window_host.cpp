@@ -11,10 +11,13 @@
 
 #include "frontends/window/audio_output.h"
 #include "frontends/window/window_icon.h"
-#include "machine/font.h"
+#include "frontends/window/window_keys.h"
+#include "frontends/window/window_notice.h"
+#include "frontends/window/window_surface.h"
+#include "frontends/window/x11_window.h"
 #include "machine/keys.h"
 #include "machine/time_of_day.h"
-#include "frontends/window/x11_window.h"
+#include "machine/utf8.h"
 
 namespace spin {
 
@@ -43,66 +46,13 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
-// The host's keys that type no printable character, by the PC key's name.
-struct SdlKey {
-  SDL_Scancode code;
-  std::string_view name;
-};
-constexpr SdlKey kSdlKeys[] = {
-    {SDL_SCANCODE_RETURN, "Enter"},
-    {SDL_SCANCODE_ESCAPE, "Esc"},
-    {SDL_SCANCODE_BACKSPACE, "Backspace"},
-    {SDL_SCANCODE_TAB, "Tab"},
-    {SDL_SCANCODE_F1, "F1"},
-    {SDL_SCANCODE_F2, "F2"},
-    {SDL_SCANCODE_F3, "F3"},
-    {SDL_SCANCODE_F4, "F4"},
-    {SDL_SCANCODE_F5, "F5"},
-    {SDL_SCANCODE_F6, "F6"},
-    {SDL_SCANCODE_F7, "F7"},
-    {SDL_SCANCODE_F8, "F8"},
-    {SDL_SCANCODE_F9, "F9"},
-    {SDL_SCANCODE_F10, "F10"},
-    {SDL_SCANCODE_UP, "Up"},
-    {SDL_SCANCODE_DOWN, "Down"},
-    {SDL_SCANCODE_LEFT, "Left"},
-    {SDL_SCANCODE_RIGHT, "Right"},
-    {SDL_SCANCODE_PAGEUP, "PgUp"},
-    {SDL_SCANCODE_PAGEDOWN, "PgDn"},
-    {SDL_SCANCODE_HOME, "Home"},
-    {SDL_SCANCODE_END, "End"},
-    {SDL_SCANCODE_INSERT, "Ins"},
-    {SDL_SCANCODE_DELETE, "Del"},
-    {SDL_SCANCODE_KP_8, "KP_Up"},
-    {SDL_SCANCODE_KP_2, "KP_Down"},
-    {SDL_SCANCODE_KP_4, "KP_Left"},
-    {SDL_SCANCODE_KP_6, "KP_Right"},
-    {SDL_SCANCODE_KP_9, "KP_PgUp"},
-    {SDL_SCANCODE_KP_3, "KP_PgDn"},
-    {SDL_SCANCODE_KP_7, "KP_Home"},
-    {SDL_SCANCODE_KP_1, "KP_End"},
-    {SDL_SCANCODE_KP_5, "KP_5"},
-    {SDL_SCANCODE_KP_0, "KP_Ins"},
-    {SDL_SCANCODE_KP_PERIOD, "KP_Del"},
-    {SDL_SCANCODE_KP_ENTER, "KP_Enter"},
-};
-static_assert([] {
-  for (const SdlKey& k : kSdlKeys)
-    if (NamedKeyIndex(k.name) < 0) return false;
-  return true;
-}());
-
 // Decodes UTF-8 text into code points; a malformed byte stands for itself.
 template <typename F>
-void ForEachCodePoint(const char* text, F&& f) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    char32_t cp = *p;
-    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-    if (extra) cp &= 0x3F >> extra;
-    ++p;
-    for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) cp = (cp << 6) | (*p & 0x3F);
-    f(cp);
+void ForEachCodePoint(std::string_view text, F&& f) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text);
+    f(c.codePoint);
+    text.remove_prefix(c.length);
   }
 }
 
@@ -116,296 +66,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 std::string NoDisplayMessage() {
   return "No display is available; to run without a window use: "
          "spinword --headless --keys FILE ...";
-}
-
-Viewport FitScreen(int areaWidth, int areaHeight) {
-  Viewport v;
-  if (areaWidth * 3 <= areaHeight * 4) {
-    v.w = areaWidth;
-    v.h = areaWidth * 3 / 4;
-  } else {
-    v.h = areaHeight;
-    v.w = areaHeight * 4 / 3;
-  }
-  // A whole multiple nearly as large is worth its thin bars: every pixel exact.
-  const int scale = std::min(areaWidth / kPixelWidth, areaHeight / kPixelHeight);
-  if (scale >= 1 && kPixelHeight * scale * 16 >= v.h * 15) {
-    v.w = kPixelWidth * scale;
-    v.h = kPixelHeight * scale;
-  }
-  v.x = (areaWidth - v.w) / 2;
-  v.y = (areaHeight - v.h) / 2;
-  return v;
-}
-
-WindowSize OpeningSize(int requested, int desktopWidth, int desktopHeight, bool* clamped) {
-  const int fits = std::max(1, std::min(desktopWidth / kPixelWidth, desktopHeight / kPixelHeight));
-  *clamped = requested > fits;
-  if (requested > 0 && !*clamped)
-    return WindowSize{kPixelWidth * requested, kPixelHeight * requested};
-  // A scale larger than the desktop gives way to the size a window opens at
-  // without one: never smaller than the largest whole multiple that fits.
-  const Viewport v =
-      FitScreen(std::max(desktopWidth, kPixelWidth / 2), std::max(desktopHeight, kPixelHeight / 2));
-  return WindowSize{v.w, v.h};
-}
-
-KeyDownResult KeyFromKeyDown(SDL_Scancode code, uint16_t mod) {
-  KeyDownResult r;
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  const bool numLock = (mod & KMOD_NUM) != 0;
-  if (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
-    r.action = KeyDownAction::ToggleFullscreen;
-    return r;
-  }
-  for (const SdlKey& k : kSdlKeys) {
-    if (k.code != code) continue;
-    const NamedKey& named = kNamedKeys[NamedKeyIndex(k.name)];
-    r.action = KeyDownAction::Key;
-    r.keypad = named.key.keypad;
-    // SDL does not say what a keypad key types: its digit under the host's
-    // Num Lock, unless Shift gives the cursor function back.
-    r.key = HostPress(named, shift, numLock, numLock && !shift);
-    return r;
-  }
-  return r;
-}
-
-namespace {
-
-// Pixels ScaleInto can write straight into.
-bool Direct(const SDL_PixelFormat* f) {
-  return f->BytesPerPixel == 4 && f->palette == nullptr && f->Rloss == 0 && f->Gloss == 0 &&
-         f->Bloss == 0;
-}
-
-// A target's pixel from its channels, its format's fields taken once (kept
-// apart from the pixels being written, so loops need not read them again).
-struct Packer {
-  uint32_t rShift, gShift, bShift, alpha;
-  explicit Packer(const SDL_PixelFormat* f)
-      : rShift(f->Rshift), gShift(f->Gshift), bShift(f->Bshift), alpha(f->Amask) {}
-  uint32_t operator()(uint32_t r, uint32_t g, uint32_t b) const {
-    return r << rShift | g << gShift | b << bShift | alpha;
-  }
-};
-
-uint32_t* TargetRow(SDL_Surface* target, int y) {
-  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                     static_cast<size_t>(y) * target->pitch);
-}
-
-// The target pixels [x0, x1) x [y0, y1) of `region` that lie in the viewport
-// and the target.
-struct Clip {
-  int x0, x1, y0, y1;
-  Clip(const Viewport& v, const SDL_Surface* target, const SDL_Rect& region)
-      : x0(std::max({region.x, v.x, 0})),
-        x1(std::min({region.x + region.w, v.x + v.w, target->w})),
-        y0(std::max({region.y, v.y, 0})),
-        y1(std::min({region.y + region.h, v.y + v.h, target->h})) {}
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-struct SurfaceLock {
-  SDL_Surface* s;
-  explicit SurfaceLock(SDL_Surface* surface) : s(surface) {
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  }
-  ~SurfaceLock() {
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  }
-};
-
-// The loops that write a target row, built also for AVX2 where the compiler
-// can (its 32-bit multiplies), the processor choosing at the start.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones) && !defined(__clang__)
-#define SPIN_ROW_LOOP __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef SPIN_ROW_LOOP
-#define SPIN_ROW_LOOP
-#endif
-
-// A target row that takes one image row alone, from its sums across.
-SPIN_ROW_LOOP void PackRow(const uint16_t* sums, int n, Packer pack, uint32_t* out) {
-  const uint16_t *red = sums, *green = sums + n, *blue = sums + 2 * n;
-  for (int i = 0; i < n; ++i)
-    out[i] = pack((red[i] + 128u) >> 8, (green[i] + 128u) >> 8, (blue[i] + 128u) >> 8);
-}
-
-// A target row across two image rows, `down0` 256ths from the upper.
-SPIN_ROW_LOOP void BlendRows(const uint16_t* upper, const uint16_t* lower, int n, uint32_t down0,
-                             Packer pack, uint32_t* out) {
-  const uint32_t down1 = 256u - down0;
-  for (int i = 0; i < n; ++i) {
-    auto channel = [&](int k) {
-      return (upper[k * n + i] * down0 + lower[k * n + i] * down1 + 32768u) >> 16;
-    };
-    out[i] = pack(channel(0), channel(1), channel(2));
-  }
-}
-
-}  // namespace
-
-SDL_Rect WindowRegion(const PixelArea& area, const Viewport& v, int imageHeight) {
-  const int x0 = v.x + area.x0 * v.w / kPixelWidth - 1;
-  const int x1 = v.x + (area.x1 * v.w + kPixelWidth - 1) / kPixelWidth + 1;
-  const int y0 = v.y + area.y0 * v.h / imageHeight - 1;
-  const int y1 = v.y + (area.y1 * v.h + imageHeight - 1) / imageHeight + 1;
-  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
-std::vector<PictureScaler::Tap> PictureScaler::Taps(int viewSize, int imageSize) {
-  std::vector<Tap> taps(static_cast<size_t>(viewSize));
-  const int64_t size = imageSize;
-  for (int t = 0; t < viewSize; ++t) {
-    // The target pixel covers image pixels [a, b), in units of 1/viewSize of one.
-    const int64_t a = static_cast<int64_t>(t) * size;
-    const int64_t b = a + size;
-    Tap& tap = taps[t];
-    int64_t first = a / viewSize;
-    int64_t second = (b - 1) / viewSize;
-    if (second != first) {
-      if (size >= viewSize) {
-        first = second = (a + b) / 2 / viewSize;  // shrunk: the pixel under the centre
-      } else {
-        tap.share = static_cast<int>((((first + 1) * viewSize - a) * 256 + size / 2) / size);
-      }
-    }
-    tap.first = static_cast<int>(first);
-    tap.second = static_cast<int>(std::min(second, size - 1));
-  }
-  return taps;
-}
-
-void PictureScaler::Prepare(const Viewport& v, int imageWidth, int imageHeight) {
-  if (v == tapsView_ && imageWidth == tapsWidth_ && imageHeight == tapsHeight_) return;
-  columns_ = Taps(v.w, imageWidth);
-  for (Tap& c : columns_) {  // as byte offsets into a row
-    c.first *= 3;
-    c.second *= 3;
-  }
-  rows_ = Taps(v.h, imageHeight);
-  tapsView_ = v;
-  tapsWidth_ = imageWidth;
-  tapsHeight_ = imageHeight;
-}
-
-const uint16_t* PictureScaler::Across(const RgbImage& image, int row, int x0, int n, int keep) {
-  for (int k = 0; k < 2; ++k)
-    if (acrossRow_[k] == row) return across_[k].data();
-  const int k = acrossRow_[0] == keep ? 1 : 0;
-  acrossRow_[k] = row;
-  std::vector<uint16_t>& sums = across_[k];
-  sums.resize(static_cast<size_t>(n) * 3);
-  uint16_t* red = sums.data();
-  uint16_t* green = red + n;
-  uint16_t* blue = green + n;
-  const uint8_t* p = &image.rgb[static_cast<size_t>(row) * image.width * 3];
-  const Tap* columns = &columns_[static_cast<size_t>(x0 - tapsView_.x)];
-  if (row + 1 < image.height) {
-    // A pixel's three bytes read as four (the fourth is the next pixel's, or
-    // the next row's): one load a pixel.
-    for (int i = 0; i < n; ++i) {
-      const Tap& c = columns[i];
-      const uint32_t a0 = static_cast<uint32_t>(c.share), a1 = 256u - a0;
-      uint32_t first, second;
-      std::memcpy(&first, p + c.first, 4);
-      std::memcpy(&second, p + c.second, 4);
-      red[i] = static_cast<uint16_t>((first & 0xFF) * a0 + (second & 0xFF) * a1);
-      green[i] = static_cast<uint16_t>((first >> 8 & 0xFF) * a0 + (second >> 8 & 0xFF) * a1);
-      blue[i] = static_cast<uint16_t>((first >> 16 & 0xFF) * a0 + (second >> 16 & 0xFF) * a1);
-    }
-    return red;
-  }
-  for (int i = 0; i < n; ++i) {
-    const Tap& c = columns[i];
-    const int a0 = c.share, a1 = 256 - c.share;
-    red[i] = static_cast<uint16_t>(p[c.first] * a0 + p[c.second] * a1);
-    green[i] = static_cast<uint16_t>(p[c.first + 1] * a0 + p[c.second + 1] * a1);
-    blue[i] = static_cast<uint16_t>(p[c.first + 2] * a0 + p[c.second + 2] * a1);
-  }
-  return red;
-}
-
-void PictureScaler::Draw(const RgbImage& image, const Viewport& v, SDL_Surface* target,
-                         const SDL_Rect& region) {
-  const Clip clip(v, target, region);
-  if (clip.Empty() || image.width <= 0 || image.height <= 0) return;
-  Prepare(v, image.width, image.height);
-  const Packer pack(target->format);
-  const int x0 = clip.x0, n = clip.x1 - clip.x0;
-  acrossRow_[0] = acrossRow_[1] = -1;
-  const SurfaceLock lock(target);
-  int copyOf = -1;  // the image row the target row above took alone
-  for (int y = clip.y0; y < clip.y1; ++y) {
-    const Tap& row = rows_[static_cast<size_t>(y - v.y)];
-    uint32_t* out = TargetRow(target, y) + x0;
-    if (row.share == 256 && row.first == copyOf) {
-      std::memcpy(out, TargetRow(target, y - 1) + x0, static_cast<size_t>(n) * 4);
-      continue;
-    }
-    // Across within each of the two rows, then down between them, in
-    // 65536ths rounded once.
-    const uint16_t* upper = Across(image, row.first, x0, n, -1);
-    if (row.share == 256) {
-      PackRow(upper, n, pack, out);
-      copyOf = row.first;
-      continue;
-    }
-    const uint16_t* lower = Across(image, row.second, x0, n, row.first);
-    BlendRows(upper, lower, n, static_cast<uint32_t>(row.share), pack, out);
-    copyOf = -1;
-  }
-}
-
-void PictureScaler::Draw(const ShownPicture& picture, const Viewport& v, SDL_Surface* target,
-                         const SDL_Rect& region) {
-  const int width = picture.width(), height = picture.height();
-  const int k = width > 0 ? v.w / width : 0;
-  if (k < 1 || v.w != k * width || v.h != k * height) {
-    Draw(picture.image(), v, target, region);
-    return;
-  }
-  const Clip clip(v, target, region);
-  if (clip.Empty()) return;
-  const Packer pack(target->format);
-  uint32_t table[16];
-  for (int i = 0; i < 16; ++i) {
-    const PackedColor c = picture.palette().colors[i];
-    table[i] = pack(Level8(RedOf(c)), Level8(GreenOf(c)), Level8(BlueOf(c)));
-  }
-  const SurfaceLock lock(target);
-  const int n = clip.x1 - clip.x0;
-  for (int y = clip.y0; y < clip.y1; ++y) {
-    uint32_t* out = TargetRow(target, y) + clip.x0;
-    if (y > clip.y0 && (y - v.y) % k != 0) {  // a copy of the row above
-      std::memcpy(out, TargetRow(target, y - 1) + clip.x0, static_cast<size_t>(n) * 4);
-      continue;
-    }
-    const uint8_t* in = &picture.indices()[static_cast<size_t>((y - v.y) / k) * width];
-    if (k == 1) {
-      in += clip.x0 - v.x;
-      for (int i = 0; i < n; ++i) out[i] = table[in[i]];
-      continue;
-    }
-    int sx = (clip.x0 - v.x) / k;
-    int left = k - (clip.x0 - v.x) % k;  // copies of image pixel sx still to write
-    for (int i = 0; i < n;) {
-      const uint32_t c = table[in[sx++]];
-      for (const int end = std::min(n, i + left); i < end; ++i) out[i] = c;
-      left = k;
-    }
-  }
-}
-
-void ScaleInto(const RgbImage& image, const Viewport& v, SDL_Surface* target,
-               const SDL_Rect& region) {
-  PictureScaler scaler;
-  scaler.Draw(image, v, target, region);
 }
 
 struct WindowHost::Sdl {
@@ -572,19 +232,23 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
   }
   // The text mode's 400 rows fill the same 4:3 picture as the graphics mode's 480.
   const Viewport v = FitScreen(surface->w, surface->h);
-  SDL_Rect region{0, 0, surface->w, surface->h};
+  PixelRect region{0, 0, surface->w, surface->h};
   if (area) {
     region = WindowRegion(*area, v, picture_.height());
   } else {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   }
-  scaler_.Draw(picture_, v, target, region);
-  // The notice over it, drawn again whole each time.
-  std::vector<SDL_Rect> drawn{region};
-  if (NoticeShown()) {
-    const SDL_Rect notice = NoticeRect(v);
-    ScaleInto(notice_, Viewport{notice.x, notice.y, notice.w, notice.h}, target, notice);
-    drawn.push_back(notice);
+  std::vector<SDL_Rect> drawn{ToSdl(region)};
+  {
+    const SurfaceLock lock(target);
+    const PixelTarget pixels = SurfaceTarget(target);
+    scaler_.Draw(picture_, v, pixels, region);
+    // The notice over it, drawn again whole each time.
+    if (NoticeShown()) {
+      const PixelRect notice = NoticeRect(v);
+      ScaleInto(notice_, notice, pixels, notice);
+      drawn.push_back(ToSdl(notice));
+    }
   }
   const SDL_Rect window{0, 0, surface->w, surface->h};
   std::vector<SDL_Rect> shown;
@@ -605,55 +269,17 @@ bool WindowHost::Show(std::optional<PixelArea> area) {
   return true;
 }
 
-RgbImage NoticePicture(const std::string& text) {
-  constexpr size_t kColumns = 78;
-  constexpr int kMargin = 4;
-  // Words into lines; a word longer than a line is cut.
-  std::vector<std::string> lines(1);
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    const std::string word = text.substr(at, end - at).substr(0, kColumns);
-    at = end + 1;
-    if (word.empty()) continue;
-    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > kColumns)
-      lines.emplace_back();
-    lines.back() += (lines.back().empty() ? "" : " ") + word;
-  }
-  RgbImage image;
-  image.width = kPixelWidth;
-  image.height = static_cast<int>(lines.size()) * 16 + 2 * kMargin;
-  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-  const uint8_t paper[] = {0xAA, 0x00, 0x00}, ink[] = {0xFF, 0xFF, 0xFF};
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const size_t line = static_cast<size_t>(y - kMargin) / 16;
-      const int column = (x - kMargin) / 8;
-      bool lit = false;
-      if (y >= kMargin && line < lines.size() && x >= kMargin &&
-          column < static_cast<int>(kColumns) && static_cast<size_t>(column) < lines[line].size()) {
-        const auto c = static_cast<uint8_t>(lines[line][static_cast<size_t>(column)]);
-        const uint8_t shown = c >= 0x20 && c < 0x7F ? c : '?';
-        lit = (kFont[shown][static_cast<size_t>(y - kMargin) % 16] >> (7 - (x - kMargin) % 8)) & 1;
-      }
-      const uint8_t* colour = lit ? ink : paper;
-      std::memcpy(&image.rgb[(static_cast<size_t>(y) * image.width + x) * 3], colour, 3);
-    }
-  }
-  return image;
-}
-
 void WindowHost::ShowNotice(const std::string& text, double seconds) {
   notice_ = NoticePicture(text);
   noticeUntil_ = seconds == kForever ? kForever : Elapsed() + seconds;
   stale_ = true;
 }
 
-SDL_Rect WindowHost::NoticeRect(const Viewport& v) const {
+PixelRect WindowHost::NoticeRect(const Viewport& v) const {
   // As tall as its rows would be on the picture, at the picture's foot.
   const int height = picture_.height() > 0 ? picture_.height() : kPixelHeight;
   const int h = std::min(v.h, notice_.height * v.h / height);
-  return SDL_Rect{v.x, v.y + v.h - h, v.w, h};
+  return PixelRect{v.x, v.y + v.h - h, v.w, h};
 }
 
 void WindowHost::Present(const Machine& machine) {

@@ -2,6 +2,7 @@
 // then the last record moved into its slot and the file cut by one record.
 #include "program/program.h"
 #include "program/steps.h"
+#include "program/yes_no.h"
 #include "screens/editor/editor_screen.h"
 
 namespace spin {
@@ -31,13 +32,13 @@ Phase StepDeletePuzzle(Program& p) {
 Phase StepConfirmDeletion(Program& p) {
   Console& con = p.con;
   const int16_t n = p.editor.deleteNumber;
-  for (;;) {
+  // The first letter of the line typed answers.
+  const YesNoAnswer answer = AskYesNo(YesNoLetters::EitherCase, [&con] {
     con.Locate(20, 1);
-    const std::string answer = con.LineInputText("Verify Deletion of this Puzzle (Y or N)");
-    const char first = answer.empty() ? '\0' : answer[0];
-    if (first == 'N' || first == 'n') return Phase::EditMenu;
-    if (first == 'Y' || first == 'y') break;
-  }
+    const std::string line = con.LineInputText("Verify Deletion of this Puzzle (Y or N)");
+    return KeyOrPhase{line.substr(0, 1), std::nullopt};
+  });
+  if (!answer.yes) return Phase::EditMenu;
   con.Locate(22, 1);
   con.Print("DELETING PUZZLE #");
   con.PrintNumber(long{n});

@@ -28,17 +28,15 @@ void ClearMessageBox(Program& p, MessageBox box) {
   p.gfx.Draw("A0C2U20R248D20L248BE7P2,2");
 }
 
-std::string FreeSpinText(Program& p, int player) {
+void ShowFreeSpins(Program& p, int player) {
   Player& pl = p.game.players[player];
-  if (pl.freeSpinCount == 0) return std::string(10, ' ');
+  if (pl.freeSpinCount == 0) {
+    p.con.PrintAt(kFreeSpinRow, BoxColumn(player), std::string(10, ' '));
+    return;  // the marker stays as it was
+  }
   const std::string digits = DecimalText(long{pl.freeSpinCount});
   pl.freeSpinMarker = digits.substr(digits.size() - 1);
-  return pl.freeSpinMarker + "FREE SPIN";
-}
-
-void ShowFreeSpins(Program& p, int player) {
-  const std::string text = FreeSpinText(p, player);
-  p.con.PrintAt(kFreeSpinRow, BoxColumn(player), text);
+  p.con.PrintAt(kFreeSpinRow, BoxColumn(player), pl.freeSpinMarker + "FREE SPIN");
 }
 
 }  // namespace spin

@@ -18,6 +18,8 @@ inline constexpr int kHubRow = 14, kHubColumn = 36;
 inline constexpr int kCountdownRow = 16, kCountdownColumn = 66;
 inline constexpr int kMessageRow = 23, kRightMessageColumn = 51;
 inline constexpr int kGuessRow = 24;
+// How long a notice in a message box holds the game before it goes on.
+inline constexpr double kNoticeSeconds = 1;
 inline constexpr int kBoardRow = 26, kCategoryRow = 28, kPanelRow = 29;
 
 // The column of the character at position p (1-based) of a puzzle text of
@@ -34,11 +36,9 @@ enum class MessageBox { Left, Right };
 // printed there.
 void ClearMessageBox(Program& program, MessageBox box);
 
-// Player n's FREE SPIN marker as the free-spin row shows it: the last digit
-// of the count followed by "FREE SPIN", or ten blanks for none. Sets the
-// player's marker.
-std::string FreeSpinText(Program& program, int player);
-// Prints it in player n's box.
+// Shows player n's free spins in the free-spin row of the box: the last
+// digit of the count (which becomes the player's marker) followed by
+// "FREE SPIN", or ten blanks for none.
 void ShowFreeSpins(Program& program, int player);
 
 }  // namespace spin

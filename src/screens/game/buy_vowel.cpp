@@ -28,7 +28,7 @@ Phase StepBuyVowelCommand(Program& p) {
   }
   p.sound.Play(kLowNoteTune);  // also with the sound off
   con.PrintAt(kMessageRow, 1, "  You need at least $250");
-  con.Pause(1);
+  con.Pause(kNoticeSeconds);
   return Phase::TurnContinue;
 }
 

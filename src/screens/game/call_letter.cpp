@@ -9,10 +9,6 @@
 
 namespace spin {
 
-namespace {
-constexpr double kNoticeSeconds = 1;
-}  // namespace
-
 std::optional<Phase> CallLetter(Program& p, char key) {
   Console& con = p.con;
   GameState& g = p.game;

@@ -4,6 +4,7 @@
 
 #include "program/program.h"
 #include "program/steps.h"
+#include "program/yes_no.h"
 #include "screens/game/board.h"
 #include "screens/game/rules.h"
 #include "screens/game/top_ten.h"
@@ -54,14 +55,13 @@ Phase StepGameEnd(Program& p) {
   RecordChampion(p);
   con.Locate(25, 26, true);
   con.Print("     Play again (y/n) ?     ");
-  for (;;) {
-    const KeyOrPhase wait = p.AwaitKey();
-    if (wait.next) return *wait.next;
-    const std::string& k = wait.key;
-    p.sound.Play(kDingTune);  // every key, also with the sound off
-    if (k == "n" || k == "N") return Phase::ProgramExit;
-    if (k == "y" || k == "Y") return Phase::NewGame;
-  }
+  const YesNoAnswer answer = AskYesNo(YesNoLetters::EitherCase, [&p] {
+    KeyOrPhase wait = p.AwaitKey();
+    if (!wait.next) p.sound.Play(kDingTune);  // every key, also with the sound off
+    return wait;
+  });
+  if (answer.next) return *answer.next;
+  return answer.yes ? Phase::NewGame : Phase::ProgramExit;
 }
 
 // The same players, names and sound setting; totals and free spins start

@@ -49,7 +49,7 @@ Phase StepWrongGuess(Program& p) {
   p.sound.Play(kLowNoteTune);  // also with the sound off
   con.PrintAt(kMessageRow, 1, "Sorry, that's not it.");
   con.NewLine();
-  con.Pause(1);
+  con.Pause(kNoticeSeconds);
   return Phase::LoseTurn;
 }
 

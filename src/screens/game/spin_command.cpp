@@ -11,10 +11,6 @@
 
 namespace spin {
 
-namespace {
-constexpr double kNoticeSeconds = 1;
-}  // namespace
-
 Phase StepSpinCommand(Program& p) {
   GameState& g = p.game;
   SetCommandKeys(p, TrapState::Off);

@@ -2,6 +2,7 @@
 // time for a letter, a lost turn, the saved free spin and the next player.
 #include "program/program.h"
 #include "program/steps.h"
+#include "program/yes_no.h"
 #include "screens/game/board.h"
 #include "screens/game/command_keys.h"
 #include "screens/game/tunes.h"
@@ -79,13 +80,9 @@ Phase StepLoseTurn(Program& p) {
 Phase StepFreeSpinOffer(Program& p) {
   GameState& g = p.game;
   p.con.PrintAt(kMessageRow, 1, "Use FREE SPIN ?(Y/N)");
-  for (;;) {
-    const KeyOrPhase wait = p.AwaitKey();
-    if (wait.next) return *wait.next;
-    const std::string& k = wait.key;
-    if (k == "n" || k == "N") return Phase::NextPlayer;
-    if (k == "y" || k == "Y") break;
-  }
+  const YesNoAnswer answer = AwaitYesNo(p, YesNoLetters::EitherCase);
+  if (answer.next) return *answer.next;
+  if (!answer.yes) return Phase::NextPlayer;
   --g.Current().freeSpinCount;
   ShowFreeSpins(p, g.currentPlayer);
   return Phase::TurnStart;  // the same player keeps the wheel

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "program/program.h"
+#include "screens/game/board.h"
 #include "screens/game/wheel_table.h"
 
 namespace spin {
@@ -96,7 +97,7 @@ int16_t SpinWheel(Program& p, int steps) {
     ApplyPaletteFrame(p, s % kPaletteFrames + 1);
     value = WheelValue(p.game.roundNumber, s % kWedges + 1);
     p.game.landedValue = static_cast<int16_t>(value);
-    con.Locate(14, 36);
+    con.Locate(kHubRow, kHubColumn);
     Click(p);
     con.Print(HubText(value));
     // The position moves on at each BANKRUPT, LOSE TURN or FREE SPIN passed;

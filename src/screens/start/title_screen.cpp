@@ -4,6 +4,7 @@
 #include "program/program.h"
 #include "program/steps.h"
 #include "program/version.h"
+#include "program/yes_no.h"
 #include "screens/rules/instructions.h"
 
 namespace spin {
@@ -63,31 +64,22 @@ Phase StepProgramStart(Program& p) {
 
 Phase StepInstructionsPrompt(Program& p) {
   ShowTitleScreen(p, "Do you want instructions (Y/N) ?");
-  for (;;) {
-    const KeyOrPhase wait = p.AwaitKey();
-    if (wait.next) return *wait.next;
-    const std::string& k = wait.key;
-    if (k == "N") return Phase::EditorPrompt;
-    if (k == "Y") {
-      p.con.PrintLine("Y");
-      ShowInstructions(p);
-      return Phase::EditorPrompt;
-    }
+  const YesNoAnswer answer = AwaitYesNo(p, YesNoLetters::Capitals);
+  if (answer.next) return *answer.next;
+  if (answer.yes) {
+    p.con.PrintLine("Y");
+    ShowInstructions(p);
   }
+  return Phase::EditorPrompt;
 }
 
 Phase StepEditorPrompt(Program& p) {
   ShowTitleScreen(p, "Do you want to edit the puzzles ?");
-  for (;;) {
-    const KeyOrPhase wait = p.AwaitKey();
-    if (wait.next) return *wait.next;
-    const std::string& k = wait.key;
-    if (k == "N") return Phase::PlayersPrompt;
-    if (k == "Y") {
-      p.con.PrintLine("Y");
-      return Phase::RunEditor;
-    }
-  }
+  const YesNoAnswer answer = AwaitYesNo(p, YesNoLetters::Capitals);
+  if (answer.next) return *answer.next;
+  if (!answer.yes) return Phase::PlayersPrompt;
+  p.con.PrintLine("Y");
+  return Phase::RunEditor;
 }
 
 }  // namespace spin

@@ -67,22 +67,12 @@
   // ---- The view: the picture scaled as the window frontend scales it ----
 
   // The largest 4:3 picture the area holds, or a whole multiple of 640 x 480
-  // that comes within a sixteenth of it (every pixel then an exact copy).
-  const kWidth = 640, kHeight = 480;
+  // that comes within a sixteenth of it (every pixel then an exact copy): the
+  // window's rule, asked of the program once it has loaded.
+  let programLoaded = false;
   function fitScreen(areaWidth, areaHeight) {
-    let w, h;
-    if (areaWidth * 3 <= areaHeight * 4) {
-      w = areaWidth;
-      h = Math.floor(areaWidth * 3 / 4);
-    } else {
-      h = areaHeight;
-      w = Math.floor(areaHeight * 4 / 3);
-    }
-    const scale = Math.min(Math.floor(areaWidth / kWidth), Math.floor(areaHeight / kHeight));
-    if (scale >= 1 && kHeight * scale * 16 >= h * 15) {
-      w = kWidth * scale;
-      h = kHeight * scale;
-    }
+    const w = Module._spin_web_fit_width(areaWidth, areaHeight);
+    const h = Module._spin_web_fit_height(areaWidth, areaHeight);
     return {w: Math.max(w, 1), h: Math.max(h, 1)};
   }
 
@@ -160,6 +150,7 @@
 
   // The view takes the stage's size in the screen's own pixels.
   function fitView() {
+    if (!programLoaded) return;  // fitted once it has
     const ratio = window.devicePixelRatio || 1;
     const area = fitScreen(Math.floor(stage.clientWidth * ratio),
                            Math.floor(stage.clientHeight * ratio));
@@ -384,7 +375,11 @@
     canvas: screen,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: greet,
+    onRuntimeInitialized() {
+      programLoaded = true;
+      fitView();
+      greet();
+    },
     spinPage: {
       status(phase, awaitingKey, hasEnded) {
         if (!state.started) started();
