@@ -281,7 +281,12 @@ TEST(WindowOnARealXDisplay, EveryQuitEndsWithStatusZero) {
       --quit;  // the server refused the program's connection: that start does not count
       continue;
     }
-    ASSERT_NE(window, 0u) << "no window of spinword-window appeared: " << ReadBytes(errors);
+    if (!window) {
+      const std::optional<int> ended = program.Wait();
+      FAIL() << "no window of spinword-window appeared; "
+             << (ended ? "it ended with status " + std::to_string(*ended) : "it is still running")
+             << ", saying: " << ReadBytes(errors);
+    }
     // xdotool, as a player's desktop sends keys (a connection of its own,
     // the keys 12 ms apart); again when the server refused its connection.
     for (int tries = 0; tries < 10; ++tries) {
