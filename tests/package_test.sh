@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: cpack makes it from a build, it depends on the
 # packages of the libraries the programs link, it holds exactly what an
-# install puts under /usr, and lintian finds nothing but the notes README
+# install puts under /usr, and lintian finds nothing but the notes docs/installing.md
 # explains.
 #   tests/package_test.sh BUILD_DIR
 set -euo pipefail
@@ -36,7 +36,7 @@ if ! diff <(cd "$work/root" && find . ! -type d | sort) \
   fail "the package holds other files than the install (< installed, > packaged)"
 fi
 
-# lintian: the notes left are those README explains (the programs' unneeded
+# lintian: the notes left are those docs/installing.md explains (the programs' unneeded
 # .comment section, hardening that Debian's own build flags would add, and
 # a "spelling error" made of two messages that lie side by side in the
 # program).
@@ -45,7 +45,7 @@ if command -v lintian >/dev/null; then
   explained='^I: spinword: (binary-has-unneeded-section \.comment|hardening-no-bindnow|hardening-no-fortify-functions|spelling-error-in-binary onthe on the)$'
   if grep -Ev "$explained" "$work/lintian" >"$work/unexplained"; then
     cat "$work/unexplained" >&2
-    fail "lintian has notes README does not explain"
+    fail "lintian has notes docs/installing.md does not explain"
   fi
 else
   echo "not checked: lintian is not installed" >&2
