@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(dir / "SPINWORD.DAT", bytes);
 
   PuzzleFile file;
-  Require(file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit).empty(),
+  Require(file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit).has_value(),
           "the editor opens the file");
   const int32_t count = file.CountPuzzles();
   Require(count == spin::CountForLength(bytes.size()), "the count follows the length");
@@ -122,17 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   const int32_t n = count == 0 ? 1 : (chosen - 1) % count + 1;
   if (change == 1 && count < spin::kMaxPuzzles) {  // add
-    Require(file.WritePuzzle(count + 1, record).empty(), "an add is written");
+    Require(file.WritePuzzle(count + 1, record).has_value(), "an add is written");
     put(count + 1, Bytes(record));
   } else if (change == 2 && count > 0) {  // the EDIT screen's write
-    Require(file.WritePuzzle(n, record).empty(), "an edit is written");
+    Require(file.WritePuzzle(n, record).has_value(), "an edit is written");
     put(n, Bytes(record));
   } else if (change == 3 && count > 0) {  // deletion
-    Require(file.RemoveRecord(n, count).empty(), "a deletion is made");
+    Require(file.RemoveRecord(n, count).has_value(), "a deletion is made");
     put(n, RecordOf(bytes, count));
     expected.resize(size_t(count - 1) * 60);
   }
-  Require(file.TakeReadError().empty(), "no read fails");
+  Require(!file.TakeReadError(), "no read fails");
   file.Close();
   const std::string after = Read(dir / "SPINWORD.DAT");
   Require(after == expected, "the file holds what the change meant");

@@ -135,7 +135,7 @@ TEST(PuzzleText, ExportNamesWhatKeepsItFromTheFile) {
     AsUnprivileged user;
     ToolRun run = Export(dir.path());
     EXPECT_EQ(run.status, kToolFileFailure) << c.name;
-    EXPECT_EQ(run.err, "spinword: " + c.sentence + "\n") << c.name;
+    EXPECT_EQ(run.err, "spinword: " + c.words + ".\n") << c.name;
   }
 
   // A read-only file in a read-only folder is exported all the same.
@@ -355,7 +355,7 @@ TEST(PuzzleText, AKilledImportsLeftoverGoesWithTheNextImportIntoAnEmptyFolder) {
     // An import under way holds the folder: a second one waits its turn, and
     // its new file is left alone.
     PuzzleFile importing;
-    ASSERT_EQ(importing.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import), "");
+    ASSERT_EQ(testing::Words(importing.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import)), "");
     ToolRun run = Import("NEW\tONE\n", dir.path());
     EXPECT_EQ(run.status, kToolFileFailure);
     EXPECT_NE(run.err.find("SPINWORD.DAT is in use"), std::string::npos) << run.err;
@@ -372,7 +372,7 @@ TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {
   WriteBytes(dir / "SPINWORD.DAT", before);
   {
     PuzzleFile editor;
-    ASSERT_EQ(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+    ASSERT_EQ(testing::Words(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit)), "");
     ToolRun run = Import("NEW\tONE\n", dir.path());
     EXPECT_EQ(run.status, kToolFileFailure);
     EXPECT_EQ(run.err,

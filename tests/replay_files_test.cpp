@@ -29,6 +29,7 @@ namespace {
 using testing::ReadBytes;
 using testing::RecordGame;
 using testing::TempDir;
+using testing::Words;
 using testing::WriteBytes;
 
 struct Outcome {
@@ -83,7 +84,7 @@ class ReplayFiles : public ::testing::Test {
   void SetUp() override {
     for (const TempDir* folder : {&data_, &recorded_}) {
       testing::WriteSamePhrase(*folder / "SPINWORD.DAT");
-      ASSERT_EQ(WriteDefaultChampions(*folder / "CHAMP.DAT"), "");
+      ASSERT_EQ(Words(WriteDefaultChampions(*folder / "CHAMP.DAT")), "");
     }
     screen_ = RecordGame("N N 1 \"ANN\" <Enter> <wait 6> <F1> <wait 4> L <wait 2>",
                          recorded_.path(), work_ / "game.rec");

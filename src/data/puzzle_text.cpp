@@ -327,17 +327,17 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
     return kToolFileFailure;
   }
   PuzzleFile file;
-  if (std::string error = file.Open(path, PuzzleFileUse::Export); !error.empty()) {
-    err << "spinword: " << error << "\n";
+  if (auto opened = file.Open(path, PuzzleFileUse::Export); !opened) {
+    err << "spinword: " << FileErrorText(opened.error()) << ".\n";
     return kToolFileFailure;
   }
-  const int32_t count = file.CountPuzzles();
+  const auto records = file.ReadAll();
+  if (!records) {
+    err << "spinword: SPINWORD.DAT could not be read: " << FileErrorText(records.error()) << "\n";
+    return kToolFileFailure;
+  }
   std::string text;
-  for (int32_t n = 1; n <= count; ++n) text += PuzzleTextLine(file.ReadPuzzle(n));
-  if (std::string error = file.TakeReadError(); !error.empty()) {
-    err << "spinword: SPINWORD.DAT could not be read: " << error << "\n";
-    return kToolFileFailure;
-  }
+  for (const PuzzleRecord& record : *records) text += PuzzleTextLine(record);
   out << text;
   out.flush();
   if (!out) {
@@ -353,28 +353,26 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
   if (!text) {
     const std::string reason = errno == ENOENT
                                    ? "there is no file " + textFile.string()
-                                   : OpenFailureReason(textFile, errno, FileAction::Read);
+                                   : FileErrorText(OpenFailure(textFile, errno, FileAction::Read));
     err << "spinword: " << reason << "\n";
     return kToolFileFailure;
   }
 
   PuzzleFile file;
-  if (std::string error = file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import); !error.empty()) {
-    err << "spinword: " << error << " Nothing was imported.\n";
+  if (auto opened = file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import); !opened) {
+    err << "spinword: " << FileErrorText(opened.error()) << ". Nothing was imported.\n";
     return kToolFileFailure;
   }
-  const int32_t count = file.CountPuzzles();
-  std::vector<PuzzleRecord> records;
-  records.reserve(static_cast<size_t>(count));
+  auto read = file.ReadAll();
+  if (!read) {
+    err << "spinword: SPINWORD.DAT could not be read: " << FileErrorText(read.error())
+        << "; nothing was imported\n";
+    return kToolFileFailure;
+  }
+  std::vector<PuzzleRecord> records = std::move(*read);
+  const int32_t count = static_cast<int32_t>(records.size());
   std::map<PuzzleField, int32_t> stored;  // puzzle field, its first record
-  for (int32_t n = 1; n <= count; ++n) {
-    records.push_back(file.ReadPuzzle(n));
-    stored.emplace(records.back().puzzle, n);
-  }
-  if (std::string error = file.TakeReadError(); !error.empty()) {
-    err << "spinword: SPINWORD.DAT could not be read: " << error << "; nothing was imported\n";
-    return kToolFileFailure;
-  }
+  for (int32_t n = 1; n <= count; ++n) stored.emplace(records[n - 1].puzzle, n);
 
   // The text is read a line at a time and checked whole before anything is
   // written; the reading stops where the file would hold too many puzzles.
@@ -433,8 +431,8 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
 
   const size_t added = records.size() - static_cast<size_t>(count);
   if (added > 0) {
-    if (std::string error = file.Replace(records); !error.empty()) {
-      err << "spinword: nothing was imported: " << error << "\n";
+    if (auto replaced = file.Replace(records); !replaced) {
+      err << "spinword: nothing was imported: " << FileErrorText(replaced.error()) << "\n";
       return kToolFileFailure;
     }
   }

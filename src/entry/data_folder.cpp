@@ -121,25 +121,24 @@ std::string PutStarterSet(const std::filesystem::path& starter, const std::files
   const std::filesystem::path target = folder / "SPINWORD.DAT";
   if (NameTaken(target)) return {};
   PuzzleFile from;
-  if (std::string error = from.Open(starter, PuzzleFileUse::Export); !error.empty())
-    return "the starter set " + Shown(starter) + " cannot be used: " + error;
-  const int32_t count = from.CountPuzzles();
-  std::vector<PuzzleRecord> records;
-  records.reserve(static_cast<size_t>(count));
-  for (int32_t n = 1; n <= count; ++n) records.push_back(from.ReadPuzzle(n));
-  if (std::string error = from.TakeReadError(); !error.empty())
-    return "the starter set " + Shown(starter) + " cannot be read: " + error;
+  if (auto opened = from.Open(starter, PuzzleFileUse::Export); !opened)
+    return "the starter set " + Shown(starter) +
+           " cannot be used: " + FileErrorText(opened.error()) + ".";
+  const auto records = from.ReadAll();
+  if (!records)
+    return "the starter set " + Shown(starter) +
+           " cannot be read: " + FileErrorText(records.error());
   PuzzleFile to;
   for (int attempt = 1;; ++attempt) {
-    std::string error = to.Open(target, PuzzleFileUse::Import);
+    auto opened = to.Open(target, PuzzleFileUse::Import);
     if (NameTaken(target)) return {};  // made meanwhile by another SPINWORD
-    if (error.empty()) break;
+    if (opened) break;
     // The folder in use: once the other import lets go, its file is there.
-    if (attempt == kLockAttempts) return error;
+    if (attempt == kLockAttempts) return FileErrorText(opened.error()) + ".";
     WaitForImportsIn(folder);
   }
-  if (std::string error = to.Replace(records); !error.empty())
-    return NameTaken(target) ? std::string() : error;
+  if (auto replaced = to.Replace(*records); !replaced)
+    return NameTaken(target) ? std::string() : FileErrorText(replaced.error());
   seeded = true;
   return {};
 }

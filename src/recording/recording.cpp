@@ -79,12 +79,16 @@ RecordingFile RecordingFile::Open(const std::filesystem::path& file, std::string
   // Without waiting: a named pipe with no reader is refused, not waited on;
   // and not cut short before it is known to be an ordinary file.
   r.fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  const auto notAFile = [](mode_t mode) {
+    return FileErrorText(
+        {.action = FileAction::Write, .problem = FileProblem::NotAFile, .mode = mode});
+  };
   struct stat st {};
   if (!r.fd && errno == ENXIO && ::stat(file.c_str(), &st) == 0)  // a pipe or socket
-    return cannot(NotAFileReason("it", st.st_mode));
+    return cannot(notAFile(st.st_mode));
   if (!r.fd) return cannot(failed(errno));
   if (::fstat(r.fd.get(), &st) != 0) return cannot(failed(errno));
-  if (!S_ISREG(st.st_mode)) return cannot(NotAFileReason("it", st.st_mode));
+  if (!S_ISREG(st.st_mode)) return cannot(notAFile(st.st_mode));
   ::fcntl(r.fd.get(), F_SETFL, ::fcntl(r.fd.get(), F_GETFL) & ~O_NONBLOCK);
   // The first line shows that the file takes writing at all.
   int e = ::ftruncate(r.fd.get(), 0) == 0 ? 0 : errno;

@@ -144,7 +144,9 @@ DataFileBytes ReadDataFile(const std::filesystem::path& folder, const DataFileKi
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return notRead(FileErrorText({FileAction::Read, "", errno}));
-  if (!S_ISREG(st.st_mode)) return notRead(NotAFileReason("it", st.st_mode));
+  if (!S_ISREG(st.st_mode))
+    return notRead(FileErrorText(
+        {.action = FileAction::Read, .problem = FileProblem::NotAFile, .mode = st.st_mode}));
   const std::string tooLarge =
       "it is larger than the " + std::to_string(kind.maxBytes) + " bytes the game takes";
   if (static_cast<uint64_t>(st.st_size) > kind.maxBytes) return notRead(tooLarge);

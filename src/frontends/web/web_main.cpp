@@ -50,16 +50,13 @@ std::optional<std::string> PageParameter(const char* name) {
 }
 
 // The starter puzzles written into `file` (opened to import into, and
-// missing); "" or why they were not.
-std::string StoreStarterSet(PuzzleFile& file) {
+// missing), or why they were not.
+Expected<void, FileError> StoreStarterSet(PuzzleFile& file) {
   PuzzleFile starter;
-  if (std::string error = starter.Open(kStarterFile, PuzzleFileUse::Export); !error.empty())
-    return error;
-  std::vector<PuzzleRecord> records;
-  const int16_t count = starter.CountPuzzles();
-  for (int32_t n = 1; n <= count; ++n) records.push_back(starter.ReadPuzzle(n));
-  if (std::string error = starter.TakeReadError(); !error.empty()) return error;
-  return file.Replace(records);
+  if (auto opened = starter.Open(kStarterFile, PuzzleFileUse::Export); !opened) return opened;
+  const auto records = starter.ReadAll();
+  if (!records) return Unexpected(records.error());
+  return file.Replace(*records);
 }
 
 // The first visit: the starter puzzles become the player's SPINWORD.DAT,
@@ -68,12 +65,13 @@ std::string StoreStarterSet(PuzzleFile& file) {
 // and stays.
 void SeedPuzzles() {
   PuzzleFile file;
-  std::string error = file.Open(kDataDir / "SPINWORD.DAT", PuzzleFileUse::Import);
-  if (error.empty() && file.IsOpen()) return;
-  if (error.empty()) error = StoreStarterSet(file);
-  if (error.empty()) return;
-  if (!error.ends_with('.')) error += '.';
-  spin_web_message(("The starter puzzles could not be stored in this browser: " + error).c_str(),
+  auto stored = file.Open(kDataDir / "SPINWORD.DAT", PuzzleFileUse::Import);
+  if (stored && file.IsOpen()) return;
+  if (stored) stored = StoreStarterSet(file);
+  if (stored) return;
+  spin_web_message(("The starter puzzles could not be stored in this browser: " +
+                    FileErrorText(stored.error()) + ".")
+                       .c_str(),
                    1);
 }
 

@@ -64,8 +64,8 @@ Phase StepAddPuzzle(Program& p) {
   con.Present();
   const PuzzleRecord record = PuzzleRecord::FromTexts(category, puzzle);
   const int32_t equal = p.puzzles.FirstWithPuzzle(record.puzzle, p.puzzleCount);
-  if (std::string error = p.puzzles.TakeReadError(); !error.empty())
-    return ShowFileFailure(p, "The puzzle was not added: SPINWORD.DAT could not be read", error,
+  if (std::optional<FileError> failure = p.puzzles.TakeReadError())
+    return ShowFileFailure(p, "The puzzle was not added: SPINWORD.DAT could not be read", *failure,
                            Phase::EditorMainMenu);
   if (equal != 0) {
     con.Cls();
@@ -76,8 +76,8 @@ Phase StepAddPuzzle(Program& p) {
     con.WaitAnyKey();
     return Phase::EditorMainMenu;
   }
-  if (std::string error = p.puzzles.WritePuzzle(p.puzzleCount + 1, record); !error.empty())
-    return ShowFileFailure(p, "The puzzle was not added to SPINWORD.DAT", error,
+  if (auto added = p.puzzles.WritePuzzle(p.puzzleCount + 1, record); !added)
+    return ShowFileFailure(p, "The puzzle was not added to SPINWORD.DAT", added.error(),
                            Phase::EditorMainMenu);
   ++p.puzzleCount;
   return Phase::EditorMainMenu;
