@@ -139,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Export, then import into an empty folder: the same records.
   std::ostringstream text, out, err;
-  Require(spin::ExportPuzzles(dir, text, err) == spin::kToolDone, "every file exports");
+  Require(spin::ExportPuzzles(dir, text, err) == spin::ExitStatus::Done, "every file exports");
   Write(work / "puzzles.txt", text.str());
-  Require(spin::ImportPuzzles(work / "puzzles.txt", empty, out, err) == spin::kToolDone,
+  Require(spin::ImportPuzzles(work / "puzzles.txt", empty, out, err) == spin::ExitStatus::Done,
           "every export imports");
   const int32_t records = static_cast<int32_t>(spin::CountForLength(after.size()));
   std::string whole;

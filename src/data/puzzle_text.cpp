@@ -319,22 +319,22 @@ PuzzleText ParsePuzzleText(std::string_view text) {
   return parsed;
 }
 
-int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+ExitStatus ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   const std::filesystem::path path = dir / "SPINWORD.DAT";
   struct stat link {};
   if (::lstat(path.c_str(), &link) != 0 && errno == ENOENT) {
     err << "spinword: there is no SPINWORD.DAT in " << dir.string() << "\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
   PuzzleFile file;
   if (auto opened = file.Open(path, PuzzleFileUse::Export); !opened) {
     err << "spinword: " << FileErrorText(opened.error()) << ".\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
   const auto records = file.ReadAll();
   if (!records) {
     err << "spinword: SPINWORD.DAT could not be read: " << FileErrorText(records.error()) << "\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
   std::string text;
   for (const PuzzleRecord& record : *records) text += PuzzleTextLine(record);
@@ -342,32 +342,32 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
   out.flush();
   if (!out) {
     err << "spinword: the puzzles could not be written out\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
-  return kToolDone;
+  return ExitStatus::Done;
 }
 
-int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::path& dir,
-                  std::ostream& out, std::ostream& err) {
+ExitStatus ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::path& dir,
+                         std::ostream& out, std::ostream& err) {
   const FileDescriptor text = FileDescriptor::Open(textFile, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (!text) {
     const std::string reason = errno == ENOENT
                                    ? "there is no file " + textFile.string()
                                    : FileErrorText(OpenFailure(textFile, errno, FileAction::Read));
     err << "spinword: " << reason << "\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
 
   PuzzleFile file;
   if (auto opened = file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import); !opened) {
     err << "spinword: " << FileErrorText(opened.error()) << ". Nothing was imported.\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
   auto read = file.ReadAll();
   if (!read) {
     err << "spinword: SPINWORD.DAT could not be read: " << FileErrorText(read.error())
         << "; nothing was imported\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
   std::vector<PuzzleRecord> records = std::move(*read);
   const int32_t count = static_cast<int32_t>(records.size());
@@ -412,7 +412,7 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
         << (e == EISDIR ? FileErrorText({FileAction::Read, name, e})
                         : name + " could not be read: " + FileErrorText({FileAction::Read, "", e}))
         << "\n";
-    return kToolFileFailure;
+    return ExitStatus::FileFailure;
   }
 
   const std::string prefix = textFile.string() + ": ";
@@ -422,25 +422,25 @@ int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::
     err << "spinword: SPINWORD.DAT holds " << count
         << " puzzles; the puzzles of the text up to line " << lineNumber
         << " would pass the most it can hold, 32767; nothing was imported\n";
-    return kToolRefused;
+    return ExitStatus::Refused;
   }
   if (problems.size() > 0) {
     err << "spinword: " << Plural(problems.size(), "bad line") << "; nothing was imported\n";
-    return kToolRefused;
+    return ExitStatus::Refused;
   }
 
   const size_t added = records.size() - static_cast<size_t>(count);
   if (added > 0) {
     if (auto replaced = file.Replace(records); !replaced) {
       err << "spinword: nothing was imported: " << FileErrorText(replaced.error()) << "\n";
-      return kToolFileFailure;
+      return ExitStatus::FileFailure;
     }
   }
   skips.Print(out, "", "already there");
   out << "Imported " << Plural(added, "puzzle") << " into SPINWORD.DAT";
   if (skips.size()) out << " (" << skips.size() << " already there)";
   out << "; it now holds " << records.size() << ".\n";
-  return kToolDone;
+  return ExitStatus::Done;
 }
 
 }  // namespace spin

@@ -24,18 +24,13 @@
 #include <vector>
 
 #include "data/puzzle_file.h"
+#include "machine/exit_status.h"
 
 namespace spin {
 
-// Exit statuses of the two tools.
-inline constexpr int kToolDone = 0;
-inline constexpr int kToolRefused = 1;  // bad lines, or more records than the file may hold
-inline constexpr int kToolFileFailure =
-    2;  // a file could not be opened, read or written, or is in use
-
 // Writes every record of DIR/SPINWORD.DAT to `out`, one line each, in the
 // file's order. Every record can be written, whatever its bytes.
-int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+ExitStatus ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
 // Adds the records of the text `file` to DIR/SPINWORD.DAT, which is made if
 // missing. The text is read a line at a time and checked whole first: if any
@@ -43,7 +38,7 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
 // one, a category of more than 20 characters or a puzzle of more than 40, a
 // line of more than 64 KiB), nothing is written and the bad lines are named
 // on `err` with their numbers and reasons, the first 20 of them, then a count
-// of the rest (kToolRefused). The reading stops, and nothing is written,
+// of the rest (Refused). The reading stops, and nothing is written,
 // where the file would come to hold more than 32767 puzzles. Lines the file
 // can hold but the game handles oddly (a blank puzzle) are imported as
 // written, with a warning on `err`. Records
@@ -53,8 +48,8 @@ int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostr
 // leaves the old file as it was. The import holds the file's lock while it
 // runs: if the editor or another import has it, the import changes nothing
 // and says the file is in use.
-int ImportPuzzles(const std::filesystem::path& file, const std::filesystem::path& dir,
-                  std::ostream& out, std::ostream& err);
+ExitStatus ImportPuzzles(const std::filesystem::path& file, const std::filesystem::path& dir,
+                         std::ostream& out, std::ostream& err);
 
 // One record as a line of the text form, ending in a line feed.
 std::string PuzzleTextLine(const PuzzleRecord& record);

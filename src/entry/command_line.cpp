@@ -245,8 +245,8 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
 }
 
 // Reads the key script and checks --out, then runs.
-int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
-                   const std::string* replay) {
+ExitStatus RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
+                          const std::string* replay) {
   HeadlessRun run;
   if (replay) {
     run.replay = *replay;
@@ -256,14 +256,14 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
     if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &run.script);
         !error.empty()) {
       std::cerr << "spinword: --keys: " << error << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   if (o.out) {
     run.out = *o.out;
     if (auto problem = CheckDir(run.out)) {
       std::cerr << "spinword: --out: " << *problem << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   if (o.screenText) run.screenText = *o.screenText;
@@ -279,11 +279,11 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
 
 }  // namespace
 
-int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
+ExitStatus Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   auto parsed = Parse(argc, argv);
   if (auto* e = std::get_if<UsageError>(&parsed)) {
     std::cerr << "spinword: " << e->message << "\n" << kUsage;
-    return 2;
+    return ExitStatus::CannotStart;
   }
   const Options& o = std::get<Options>(parsed);
   if (o.checkArgs) {
@@ -296,7 +296,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
                   : o.replay          ? "recorded-dir"
                                       : "default-dir")
               << "\n";
-    return 0;
+    return ExitStatus::Done;
   }
   if (o.help) {
     std::cout << "SPINWORD " << SPINWORD_VERSION
@@ -314,11 +314,11 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
       column += 1 + static_cast<int>(name.size());
     }
     std::cout << "\n";
-    return 0;
+    return ExitStatus::Done;
   }
   if (o.version) {
     std::cout << "spinword " << SPINWORD_VERSION << "\n";
-    return 0;
+    return ExitStatus::Done;
   }
   // A replay reads its recording first: the recording names the data folder.
   std::string replay;
@@ -329,7 +329,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     if (std::string error = ReadInput(*o.replay, false, kMaxScriptBytes, &replay);
         !error.empty()) {
       std::cerr << "spinword: --replay: " << error << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   // A replay without --dir plays in a folder of its own, from the recording.
@@ -337,13 +337,13 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     dir = *o.dir;
   } else if (!o.replay) {
     std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr, starterSet);
-    if (!chosen) return 2;
+    if (!chosen) return ExitStatus::CannotStart;
     dir = *chosen;
   }
   if (!dir.empty()) {
     if (auto problem = CheckDir(dir)) {
       std::cerr << "spinword: --dir: " << *problem << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   // The recording may not take the place of a data file.
@@ -351,7 +351,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     const GuardedFolder guarded[] = {{dir}};
     if (std::string cannot = TakesPlaceOfDataFile(*o.record, guarded); !cannot.empty()) {
       std::cerr << "spinword: --record: " << cannot << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   if (o.exportPuzzles) {
@@ -359,7 +359,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     // think it had a copy.
     if (closed.output) {
       std::cerr << "spinword: --export-puzzles: standard output is closed; nothing was exported\n";
-      return kToolFileFailure;
+      return ExitStatus::FileFailure;
     }
     return ExportPuzzles(dir, std::cout, std::cerr);
   }
@@ -367,7 +367,7 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
     // The file is read by the import; a folder or a FIFO is refused here first.
     if (std::string error = ReadInput(*o.importFile, false, 0, nullptr); !error.empty()) {
       std::cerr << "spinword: --import-puzzles: " << error << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
     return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
   }

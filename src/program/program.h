@@ -51,7 +51,7 @@ struct Program {
   EditorState editor;
   std::filesystem::path dir;  // where SPINWORD.DAT and CHAMP.DAT live
   Phase phase = Phase::ProgramStart;
-  int exitStatus = 0;
+  ExitStatus exitStatus = ExitStatus::Done;
   // The message the program ended with, on its screen (the puzzle file
   // missing or refused); empty when it ended otherwise. The window keeps
   // showing it until a key, and every frontend prints it on standard error.
@@ -71,7 +71,7 @@ struct Program {
   KeyOrPhase AwaitKey(double until = kForever);
   // Ends the program with `message` on the text screen and `status` as the
   // exit status.
-  Phase EndWithMessage(std::string message, int status, std::string help = {});
+  Phase EndWithMessage(std::string message, ExitStatus status, std::string help = {});
 
   std::filesystem::path PuzzlePath() const { return PuzzlePathIn(dir); }
   std::filesystem::path ChampionsPath() const { return ChampionsPathIn(dir); }

@@ -377,12 +377,12 @@ void Replayer::Drifted(const std::string& what) {
   drift_ = "line " + std::to_string(next_ ? next_->line : 0) + ": " + what + "; " +
            (lastKey_.empty() ? "before the first key" : "the last key given was " + lastKey_);
   ended_ = true;
-  throw RunEnded{1};
+  throw RunEnded{ExitStatus::Failed};
 }
 
 void Replayer::RecordingEnds() {
   ended_ = true;
-  throw RunEnded{0};
+  throw RunEnded{ExitStatus::Done};
 }
 
 double Replayer::Elapsed() {

@@ -77,7 +77,7 @@ void SeedPuzzles() {
 
 void Import(Program& program, const std::filesystem::path& file) {
   std::ostringstream out, err;
-  int status = kToolRefused;
+  ExitStatus status = ExitStatus::Refused;
   if (program.puzzles.IsOpen()) {
     // The game or the editor has the puzzle file open and counted; the
     // editor would write its next puzzle over the first one imported.
@@ -86,11 +86,11 @@ void Import(Program& program, const std::filesystem::path& file) {
   } else {
     status = ImportPuzzles(file, kDataDir, out, err);
     // The game's recording takes the new puzzles in, for its replay.
-    if (recorder && status == kToolDone) recorder->DataFilesChanged();
+    if (recorder && status == ExitStatus::Done) recorder->DataFilesChanged();
   }
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
-  spin_web_imported(status, (out.str() + err.str()).c_str());
+  spin_web_imported(ExitCode(status), (out.str() + err.str()).c_str());
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ extern "C" int link(const char* from, const char* to) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_export() {
   std::ostringstream out, err;
-  const int status = spin::ExportPuzzles(spin::kDataDir, out, err);
+  const int status = spin::ExitCode(spin::ExportPuzzles(spin::kDataDir, out, err));
   const std::string text = out.str();
   spin_web_exported(status, text.data(), static_cast<int>(text.size()), err.str().c_str());
 }

@@ -60,15 +60,16 @@ Phase StepGameStart(Program& p) {
   if (!std::filesystem::exists(p.PuzzlePath(), ec)) {
     // Missing, or there but out of reach (a loop of links, say): each said as it is.
     if (std::optional<FileError> unreachable = UnreachableFile(p.PuzzlePath()))
-      return p.EndWithMessage(FileErrorSentence(*unreachable), 1);
-    return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", 1,
+      return p.EndWithMessage(FileErrorSentence(*unreachable), ExitStatus::Failed);
+    return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", ExitStatus::Failed,
                             NoPuzzleFileHelp(p.dir));
   }
   if (auto opened = p.puzzles.Open(p.PuzzlePath()); !opened)
-    return p.EndWithMessage(FileErrorSentence(opened.error()), 1);
+    return p.EndWithMessage(FileErrorSentence(opened.error()), ExitStatus::Failed);
   p.puzzleCount = p.puzzles.CountPuzzles();
   if (p.puzzleCount == 0)
-    return p.EndWithMessage("SPINWORD.DAT file has no puzzles to run this program.", 1);
+    return p.EndWithMessage("SPINWORD.DAT file has no puzzles to run this program.",
+                            ExitStatus::Failed);
   PrepareGameScreen(p);
   GameStartFlourish(p);
   if (p.game.SoundOn()) p.sound.Play(kDingTune);
