@@ -19,6 +19,7 @@
 
 #include "data/puzzle_file.h"
 #include "data/puzzle_text.h"
+#include "puzzle_tools/puzzle_tools.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/puzzle_text.h"
 #include "file_faults.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "scripted_run.h"
 
 namespace spin {

@@ -14,6 +14,7 @@
 
 #include "data/puzzle_file.h"
 #include "file_faults.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "scripted_run.h"
 
 namespace spin {

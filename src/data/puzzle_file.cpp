@@ -471,6 +471,13 @@ Expected<void, FileError> PuzzleFile::Replace(std::span<const PuzzleRecord> reco
   return {};
 }
 
+Expected<std::vector<PuzzleRecord>, FileError> ReadPuzzleFile(const std::filesystem::path& path) {
+  PuzzleFile file;
+  if (auto opened = file.Open(path, PuzzleFileUse::Export); !opened)
+    return Unexpected(std::move(opened.error()));
+  return file.ReadAll();
+}
+
 int32_t PuzzleFile::FirstWithPuzzle(const PuzzleField& puzzle, int32_t count) {
   std::vector<char> block(static_cast<size_t>(kRecordsPerBlock) * kPuzzleRecordSize);
   for (int32_t first = 1; first <= count; first += kRecordsPerBlock) {

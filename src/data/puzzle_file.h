@@ -190,4 +190,9 @@ class PuzzleFile {
   std::optional<FileError> readError_;
 };
 
+// Every record of the puzzle file at `path`, opened for reading only as the
+// export opens it (a missing file is not made), or why they could not be
+// read: a failure to open it is marked `opening`.
+Expected<std::vector<PuzzleRecord>, FileError> ReadPuzzleFile(const std::filesystem::path& path);
+
 }  // namespace spin

@@ -23,12 +23,12 @@
 #include "data/data_files.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
-#include "data/puzzle_text.h"
 #include "entry/data_folder.h"
 #include "frontends/headless/headless_run.h"
 #include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "recording/key_script.h"
 
 namespace spin {

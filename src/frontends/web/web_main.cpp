@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "data/puzzle_file.h"
-#include "data/puzzle_text.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
 #include "loop/main_loop.h"
 #include "machine/time_of_day.h"
 #include "program/program.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "recording/recording.h"
 
 namespace spin {
