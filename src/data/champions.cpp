@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_file.h"
@@ -42,12 +43,12 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
 
 // A failure of the champions file.
 FileError Failure(FileAction action, int error, FileProblem problem = FileProblem::System) {
-  return {.action = action, .file = "CHAMP.DAT", .error = error, .problem = problem};
+  return {.action = action, .file = kChampionsFileName, .error = error, .problem = problem};
 }
 
 FileError NotAFile(mode_t mode) {
   return {.action = FileAction::Read,
-          .file = "CHAMP.DAT",
+          .file = kChampionsFileName,
           .problem = FileProblem::NotAFile,
           .mode = mode};
 }

@@ -30,6 +30,14 @@ bool SameNameAsideFromCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::filesystem::path PuzzleFileIn(const std::filesystem::path& folder) {
+  return folder / kPuzzleFileName;
+}
+
+std::filesystem::path ChampionsFileIn(const std::filesystem::path& folder) {
+  return folder / kChampionsFileName;
+}
+
 const DataFileKind* DataFileNamed(std::string_view name) {
   for (const DataFileKind& kind : kDataFiles)
     if (name == kind.name) return &kind;

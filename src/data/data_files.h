@@ -1,7 +1,7 @@
-// The two data files of a folder, the most each may hold, and the one check
-// that keeps every file the program writes (a recording, a dump, a
-// snapshot) off them: written in their place it would go round the
-// editor's lock, or end the player's puzzles and top ten.
+// The two data files of a folder: their names, where they are, the most each
+// may hold, and the one check that keeps every file the program writes (a
+// recording, a dump, a snapshot) off them: written in their place it would
+// go round the editor's lock, or end the player's puzzles and top ten.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,15 @@
 
 namespace spin {
 
+// The puzzles and the top ten, by the names the program gives them in its
+// data folder.
+inline constexpr const char* kPuzzleFileName = "SPINWORD.DAT";
+inline constexpr const char* kChampionsFileName = "CHAMP.DAT";
+
+// Where each is in `folder`.
+std::filesystem::path PuzzleFileIn(const std::filesystem::path& folder);
+std::filesystem::path ChampionsFileIn(const std::filesystem::path& folder);
+
 struct DataFileKind {
   const char* name;
   // The most the game takes: a longer puzzle file counts more than 32767
@@ -23,8 +32,8 @@ struct DataFileKind {
   uint64_t maxBytes;
 };
 inline constexpr DataFileKind kDataFiles[] = {
-    {"SPINWORD.DAT", uint64_t{kMaxPuzzles} * kPuzzleRecordSize + kPuzzleRecordSize / 2 - 1},
-    {"CHAMP.DAT", uint64_t{kChampionRecords} * kChampionRecordSize},
+    {kPuzzleFileName, uint64_t{kMaxPuzzles} * kPuzzleRecordSize + kPuzzleRecordSize / 2 - 1},
+    {kChampionsFileName, uint64_t{kChampionRecords} * kChampionRecordSize},
 };
 
 // The kind of data file named `name` exactly, or nullptr.

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_file.h"
@@ -118,7 +119,7 @@ void WaitForImportsIn(const std::filesystem::path& folder) {
 // tells whether it did.
 std::string PutStarterSet(const std::filesystem::path& starter, const std::filesystem::path& folder,
                           bool& seeded) {
-  const std::filesystem::path target = folder / "SPINWORD.DAT";
+  const std::filesystem::path target = PuzzleFileIn(folder);
   if (NameTaken(target)) return {};
   PuzzleFile from;
   if (auto opened = from.Open(starter, PuzzleFileUse::Export); !opened)
@@ -150,7 +151,7 @@ std::optional<std::filesystem::path> InstalledStarterSet() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
   const std::filesystem::path starter =
-      (self.parent_path() / SPINWORD_DATA_FROM_PROGRAM / "SPINWORD.DAT").lexically_normal();
+      PuzzleFileIn(self.parent_path() / SPINWORD_DATA_FROM_PROGRAM).lexically_normal();
   struct stat st {};
   if (::stat(starter.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return starter;
@@ -173,7 +174,7 @@ std::optional<std::filesystem::path> DefaultDataFolder(
     std::ostream& err, const std::optional<std::filesystem::path>& starterSet) {
   if (starterSet) return OwnDataFolder(*starterSet, err);
   const std::filesystem::path current = ".";
-  if (NameTaken(current / "SPINWORD.DAT")) return current;
+  if (NameTaken(PuzzleFileIn(current))) return current;
   const std::optional<std::filesystem::path> starter = InstalledStarterSet();
   if (!starter) return current;
   return OwnDataFolder(*starter, err);

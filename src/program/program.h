@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "data/data_files.h"
 #include "data/puzzle_file.h"
 #include "machine/console.h"
 #include "machine/graphics.h"
@@ -73,14 +74,8 @@ struct Program {
   // exit status.
   Phase EndWithMessage(std::string message, ExitStatus status, std::string help = {});
 
-  std::filesystem::path PuzzlePath() const { return PuzzlePathIn(dir); }
-  std::filesystem::path ChampionsPath() const { return ChampionsPathIn(dir); }
-  static std::filesystem::path PuzzlePathIn(const std::filesystem::path& dataDir) {
-    return dataDir / "SPINWORD.DAT";
-  }
-  static std::filesystem::path ChampionsPathIn(const std::filesystem::path& dataDir) {
-    return dataDir / "CHAMP.DAT";
-  }
+  std::filesystem::path PuzzlePath() const { return PuzzleFileIn(dir); }
+  std::filesystem::path ChampionsPath() const { return ChampionsFileIn(dir); }
 
  private:
   std::array<KeyHandler, kTrapCount + 1> handlers_;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "data/data_files.h"
 #include "data/file_error.h"
 #include "data/puzzle_file.h"
 #include "data/puzzle_text.h"
@@ -48,7 +49,7 @@ std::string FailureText(const ImportReport::Failure& failure, const std::filesys
 }  // namespace
 
 ExitStatus ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  const auto records = ReadPuzzleFile(dir / "SPINWORD.DAT");
+  const auto records = ReadPuzzleFile(PuzzleFileIn(dir));
   if (!records) {
     const FileError& e = records.error();
     if (e.problem == FileProblem::Missing || e.problem == FileProblem::NoFolder)
@@ -72,7 +73,7 @@ ExitStatus ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, st
 
 ExitStatus ImportPuzzles(const std::filesystem::path& file, const std::filesystem::path& dir,
                          std::ostream& out, std::ostream& err) {
-  const ImportReport report = ImportPuzzleText(file, dir / "SPINWORD.DAT");
+  const ImportReport report = ImportPuzzleText(file, PuzzleFileIn(dir));
   const bool writing = report.failure && report.failure->step == ImportReport::Step::WritingFile;
   if (report.failure && !writing) {
     err << "spinword: " << FailureText(*report.failure, file) << "\n";

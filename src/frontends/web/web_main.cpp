@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/puzzle_file.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
@@ -32,7 +33,7 @@ namespace {
 // Where SPINWORD.DAT and CHAMP.DAT live: the IndexedDB folder.
 const std::filesystem::path kDataDir = "/spinword";
 // The starter puzzles, built into the page.
-const std::filesystem::path kStarterFile = "/starter/SPINWORD.DAT";
+const std::filesystem::path kStarterFile = std::filesystem::path("/starter") / kPuzzleFileName;
 // The recording of the game as played: in the page's memory, not in the
 // browser's storage; a reload starts a new one.
 const std::filesystem::path kRecordingFile = "/recording/spinword-recording.txt";
@@ -65,7 +66,7 @@ Expected<void, FileError> StoreStarterSet(PuzzleFile& file) {
 // and stays.
 void SeedPuzzles() {
   PuzzleFile file;
-  auto stored = file.Open(kDataDir / "SPINWORD.DAT", PuzzleFileUse::Import);
+  auto stored = file.Open(PuzzleFileIn(kDataDir), PuzzleFileUse::Import);
   if (stored && file.IsOpen()) return;
   if (stored) stored = StoreStarterSet(file);
   if (stored) return;

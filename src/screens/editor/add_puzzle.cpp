@@ -26,7 +26,9 @@ Phase RefuseLength(Console& con, const char* what, size_t length, int maximum) {
 Phase RefuseFullFile(Console& con) {
   con.Cls();
   con.Beep();
-  con.PrintAt(10, 5, "SPINWORD.DAT already holds 32767 puzzles, the most it can hold.");
+  con.PrintAt(10, 5,
+              "SPINWORD.DAT already holds " + std::to_string(kMaxPuzzles) +
+                  " puzzles, the most it can hold.");
   con.PrintAt(12, 5, "Delete a puzzle before adding another one.");
   con.PrintAt(23, 30, "Press any key to continue.");
   con.WaitAnyKey();
