@@ -168,6 +168,13 @@ TEST_F(ReplayFiles, AnOlderRecordingsFolderIsReadNoFurtherThanTheGameTakes) {
          ASSERT_EQ(::mkfifo((recorded_ / "SPINWORD.DAT").c_str(), 0644), 0);
        },
        "it is a named pipe, not a file"},
+      {"a symbolic link to a readable file, not followed",
+       [&] {
+         std::filesystem::rename(recorded_ / "CHAMP.DAT", work_ / "elsewhere.dat");
+         std::filesystem::create_symlink(work_ / "elsewhere.dat", recorded_ / "CHAMP.DAT");
+       },
+       "cannot copy " + (recorded_ / "CHAMP.DAT").string() +
+           ": it is a symbolic link, and SPINWORD does not follow links to its data files"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

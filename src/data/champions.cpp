@@ -37,10 +37,6 @@ ChampionList EnteredList(ChampionList list, const ChampionRecord& winner) {
   return list;
 }
 
-// Without following a link: one in the list's place (put there by another
-// user of the folder, say) must not have another file written as the list.
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
-
 // A failure of the champions file.
 FileError Failure(FileAction action, int error, FileProblem problem = FileProblem::System) {
   return {.action = action, .file = kChampionsFileName, .error = error, .problem = problem};
@@ -84,10 +80,10 @@ ChampionList DefaultChampions() {
 Expected<void, FileError> WriteDefaultChampions(const std::filesystem::path& file) {
   for (int attempt = 1;; ++attempt) {
     bool created = false;
-    FileDescriptor fd = FileDescriptor::Open(file, O_RDWR | kOpenFlags);
+    FileDescriptor fd = OpenDataFile(file, O_RDWR);
     if (!fd && errno == ENOENT) {
       // O_EXCL, so that the undo below removes only a file made here.
-      fd = FileDescriptor::Open(file, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      fd = OpenDataFile(file, O_RDWR | O_CREAT | O_EXCL);
       created = fd.IsOpen();
     }
     if (!fd) return Unexpected(OpenFailure(file, errno, FileAction::Write));
@@ -130,11 +126,11 @@ EnteredChampion EnterChampion(const std::filesystem::path& file, const ChampionR
   for (int attempt = 1;; ++attempt) {
     std::optional<FileError> notKept;
     list.fill(ChampionRecord::FromTexts("", ""));
-    FileDescriptor fd = FileDescriptor::Open(file, O_RDWR | O_CREAT | kOpenFlags, 0666);
+    FileDescriptor fd = OpenDataFile(file, O_RDWR | O_CREAT);
     bool writable = fd.IsOpen();
     if (!fd) {
       notKept = OpenFailure(file, errno, FileAction::Write);
-      fd = FileDescriptor::Open(file, O_RDONLY | kOpenFlags);  // what can be read is shown
+      fd = OpenDataFile(file, O_RDONLY);  // what can be read is shown
     }
     struct stat st {};
     if (fd.IsOpen() && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {

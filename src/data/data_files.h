@@ -4,6 +4,8 @@
 // go round the editor's lock, or end the player's puzzles and top ten.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -11,6 +13,9 @@
 #include <string_view>
 
 #include "data/champions.h"
+#include "data/expected.h"
+#include "data/file_descriptor.h"
+#include "data/file_error.h"
 #include "data/puzzle_file.h"
 
 namespace spin {
@@ -35,6 +40,22 @@ inline constexpr DataFileKind kDataFiles[] = {
     {kPuzzleFileName, uint64_t{kMaxPuzzles} * kPuzzleRecordSize + kPuzzleRecordSize / 2 - 1},
     {kChampionsFileName, uint64_t{kChampionRecords} * kChampionRecordSize},
 };
+
+// Opens a data file (or a starter set), as every open of one does: a
+// symbolic link in its place is refused whatever it leads to, so that a
+// link another user put in a shared folder cannot send a write to another
+// file; a named pipe is not waited on; the descriptor is closed on exec.
+// `access` is O_RDONLY or O_RDWR, with O_CREAT or O_EXCL where it makes the
+// file. On failure the result is not open and errno says why.
+FileDescriptor OpenDataFile(const std::filesystem::path& file, int access, mode_t mode = 0666);
+
+// The data file `file` read whole, as a recording takes it in, but never
+// more than the `maxBytes` the game takes, however large it says it is: its
+// bytes, or why not (FileProblem::Missing where there is no such file; a
+// link, or anything but an ordinary file, is not read). The words of a
+// failure name the file "it".
+Expected<std::string, FileError> ReadWholeDataFile(const std::filesystem::path& file,
+                                                   uint64_t maxBytes);
 
 // The kind of data file named `name` exactly, or nullptr.
 const DataFileKind* DataFileNamed(std::string_view name);

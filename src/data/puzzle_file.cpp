@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/record_file.h"
 
 namespace spin {
@@ -35,11 +36,8 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// O_NONBLOCK: a FIFO in the file's place must not hang the program; it is
-// refused like any file that is not an ordinary one. O_NOFOLLOW: a link in
-// the file's place (put there by another user of the folder, say) must not
-// send the editor's writes to another file; it is refused.
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+// A FIFO in the file's place must not hang the program (OpenDataFile does
+// not wait on one); it is refused like any file that is not an ordinary one.
 
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -82,7 +80,7 @@ class NewFile {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::filesystem::path path = folder / NewFileName(name, random());
-      fd_ = FileDescriptor::Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      fd_ = OpenDataFile(path, O_WRONLY | O_CREAT | O_EXCL);
       if (fd_) {
         path_ = path;
         return 0;
@@ -189,10 +187,10 @@ Expected<void, FileError> PuzzleFile::Open(const std::filesystem::path& path, Pu
 PuzzleFile::Opened PuzzleFile::OpenToPlay(const std::filesystem::path& path) {
   Opened opened;
   opened.target = path;
-  opened.fd = FileDescriptor::Open(path, O_RDWR | O_CREAT | kOpenFlags, 0666);
+  opened.fd = OpenDataFile(path, O_RDWR | O_CREAT);
   if (!opened.fd && IsRefusal(errno)) {
     const int refusal = errno;
-    opened.fd = FileDescriptor::Open(path, O_RDONLY | kOpenFlags);
+    opened.fd = OpenDataFile(path, O_RDONLY);
     // Missing and not creatable, or not readable either.
     if (!opened.fd && errno == ENOENT)
       opened.failure = FileError{
@@ -211,7 +209,7 @@ PuzzleFile::Opened PuzzleFile::OpenToExport(const std::filesystem::path& path) {
   Opened opened;
   opened.readOnly = true;
   opened.target = path;
-  opened.fd = FileDescriptor::Open(path, O_RDONLY | kOpenFlags);
+  opened.fd = OpenDataFile(path, O_RDONLY);
   if (!opened.fd) opened.failure = OpenFailure(path, errno, FileAction::Read);
   return opened;
 }
@@ -220,7 +218,7 @@ PuzzleFile::Opened PuzzleFile::OpenToExport(const std::filesystem::path& path) {
 PuzzleFile::Opened PuzzleFile::OpenToImport(const std::filesystem::path& path) {
   Opened opened;
   opened.target = path;
-  opened.fd = FileDescriptor::Open(path, O_RDWR | kOpenFlags);
+  opened.fd = OpenDataFile(path, O_RDWR);
   if (!opened.fd && errno == ENOENT) return opened;
   if (!opened.fd && IsRefusal(errno)) {
     struct stat st {};

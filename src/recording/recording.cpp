@@ -307,7 +307,8 @@ std::vector<std::string> FilesThatDiffer(const Recording& recording,
     if (recorded.fingerprint == "unread")
       lines.push_back(recorded.name + " could not be read when the game was recorded");
     else if (here.status == DataFileBytes::NotRead)
-      lines.push_back(recorded.name + " cannot be compared with the recorded one: " + here.reason);
+      lines.push_back(recorded.name +
+                      " cannot be compared with the recorded one: " + FileErrorText(*here.failure));
     else if (here.Fingerprint() != recorded.fingerprint)
       lines.push_back(recorded.name + " is not the recorded one (fingerprint " +
                       here.Fingerprint() + ", recorded " + recorded.fingerprint + ")");
@@ -465,7 +466,7 @@ std::string CopyDataFiles(const std::filesystem::path& from, ReplayFolder& into)
   for (const DataFileKind& kind : kDataFiles) {
     const DataFileBytes file = ReadDataFile(from, kind);
     if (file.status == DataFileBytes::NotRead)
-      return "cannot copy " + Shown(from / kind.name) + ": " + file.reason;
+      return "cannot copy " + Shown(from / kind.name) + ": " + FileErrorText(*file.failure);
     if (file.status == DataFileBytes::Read)
       if (std::string error = into.Write(kind.name, file.bytes); !error.empty()) return error;
   }
