@@ -391,6 +391,25 @@ TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
 }
 
+// The new file renamed into place lasts only once its folder is synced; a
+// folder that cannot be is said, with what the file holds now.
+TEST(PuzzleText, AnImportWhoseFolderCannotBeSyncedIsNotASuccess) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0666));
+  // Files may be made and renamed in it, but it may not be opened.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0733));
+  AsUnprivileged user;
+  ToolRun run = Import("NEW\tONE\n", dir.path());
+  EXPECT_EQ(run.status, ExitStatus::FileFailure);
+  EXPECT_EQ(run.err,
+            "spinword: SPINWORD.DAT now holds the new puzzles, but they may not last: its folder "
+            "could not be opened to store the change: permission to read it was refused\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before + RecordBytes("NEW", "ONE"));
+}
+
 TEST(PuzzleText, TheCommandLineRunsBothTools) {
   TempDir dir, copy;
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");

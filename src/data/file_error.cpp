@@ -102,6 +102,11 @@ std::string ProblemText(const FileError& f) {
                                           : "the puzzle file is not open for writing";
     case FileProblem::MadeDuringImport:
       return "another program made " + it + " while the import ran";
+    case FileProblem::NotLasting:
+      return it + " now holds the new puzzles, but they may not last: its folder could not be " +
+             (f.action == FileAction::Read ? "opened to store the change: "
+                                           : "synced to store the change: ") +
+             SystemText(f.action, "", f.error);
     case FileProblem::RemovedUnderEditor:
       return "another program removed " + it + " under the editor";
     case FileProblem::UnreachableUnderEditor:

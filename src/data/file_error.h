@@ -51,6 +51,10 @@ enum class FileProblem {
   ReadOnly,          // a change asked of a file opened for reading only
   NotOpen,           // an operation asked of a file that is not open
   MadeDuringImport,  // another program made it while an import ran, where there was none
+  // Replaced by its new file, but the folder that holds the change could not
+  // be synced (`error`; `action` Read where the folder could not be opened
+  // for it): the change may be lost, and on the page is not stored.
+  NotLasting,
   // Changes another program made under the editor, which ignores its lock
   // (FileError::ChangedElsewhere):
   RemovedUnderEditor,

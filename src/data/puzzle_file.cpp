@@ -462,10 +462,19 @@ Expected<void, FileError> PuzzleFile::Replace(std::span<const PuzzleRecord> reco
     return failed(e);
   }
   file.Keep();
-  // The rename itself reaches the disk with the folder. A file system that
-  // cannot sync a folder has done what it can.
-  if (FileDescriptor dir = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    (void)::fsync(dir.get());
+  // The rename itself lasts only once the folder is synced (on the page,
+  // that sync is what stores it). A file system that cannot sync a folder
+  // has done what it can; any other failure leaves a change that may be
+  // lost, and is said.
+  const auto notLasting = [&](FileAction action, int error) {
+    FileError failure = Failure(FileProblem::NotLasting, action);
+    failure.error = error;
+    return Unexpected(std::move(failure));
+  };
+  const FileDescriptor dir = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!dir) return notLasting(FileAction::Read, errno);
+  if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
+    return notLasting(FileAction::Write, errno);
   return {};
 }
 

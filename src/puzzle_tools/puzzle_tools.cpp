@@ -41,7 +41,10 @@ std::string FailureText(const ImportReport::Failure& failure, const std::filesys
     case ImportReport::Step::OpeningFile: return FileErrorText(e) + ". Nothing was imported.";
     case ImportReport::Step::ReadingFile:
       return "SPINWORD.DAT could not be read: " + FileErrorText(e) + "; nothing was imported";
-    case ImportReport::Step::WritingFile: return "nothing was imported: " + FileErrorText(e);
+    case ImportReport::Step::WritingFile:
+      // In place, but not made lasting: the words say what the file holds.
+      if (e.problem == FileProblem::NotLasting) return FileErrorText(e);
+      return "nothing was imported: " + FileErrorText(e);
   }
   return FileErrorText(e);
 }
