@@ -20,6 +20,7 @@
 #include "data/champions.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
+#include "data/starter_set.h"
 #include "file_faults.h"
 #include "scripted_run.h"
 
@@ -446,6 +447,66 @@ TEST(PuzzleFileLock, ChangesMadeElsewhereAreNotWrittenOver) {
     EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), changed) << c.name;
     EXPECT_NE(changed, before) << c.name;
   }
+}
+
+// The starter set goes where nothing is called SPINWORD.DAT, whole, and
+// says when it could not be put there or made lasting.
+TEST(StarterSetPut, OnlyIntoAFolderWithoutThePuzzleFile) {
+  TempDir source;
+  const std::string starter = NumberedRecords(3);
+  WriteBytes(source / "SPINWORD.DAT", starter);
+  using Step = StarterSetFailure::Step;
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder)> make;
+    bool put;  // the starter set is put in place
+    std::optional<Step> failedAt;
+    std::string words;
+    std::string after;  // what SPINWORD.DAT holds after
+  } cases[] = {
+      {"an empty folder", [](const auto&) {}, true, {}, "", starter},
+      {"an empty puzzle file, the player's",
+       [](const auto& d) { WriteBytes(d / "SPINWORD.DAT", ""); },
+       false,
+       {},
+       "",
+       ""},
+      {"a link that leads nowhere",
+       [](const auto& d) { std::filesystem::create_symlink("gone", d / "SPINWORD.DAT"); },
+       false,
+       {},
+       "",
+       ""},
+      // Files may be made and renamed in it, but it may not be opened.
+      {"a folder that cannot be synced",
+       [](const auto& d) { std::filesystem::permissions(d, std::filesystem::perms(0733)); }, false,
+       Step::WritingFile,
+       "SPINWORD.DAT now holds the new puzzles, but they may not last: its folder could not be "
+       "opened to store the change: permission to read it was refused",
+       starter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    c.make(dir.path());
+    AsUnprivileged user;
+    const auto put = PutStarterSet(source / "SPINWORD.DAT", dir.path());
+    if (put) {
+      EXPECT_FALSE(c.failedAt);
+      EXPECT_EQ(*put, c.put);
+    } else {
+      ASSERT_TRUE(c.failedAt) << FileErrorText(put.error().error);
+      EXPECT_EQ(put.error().step, *c.failedAt);
+      EXPECT_EQ(FileErrorText(put.error().error), c.words);
+    }
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.after);
+  }
+  TempDir dir;
+  const auto missing = PutStarterSet(source / "NONE.DAT", dir.path());
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().step, Step::OpeningStarter);
+  EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
 }
 
 TEST(Champions, DefaultsAreElevenRecordsOf26Bytes) {

@@ -41,6 +41,11 @@ std::filesystem::path ChampionsFileIn(const std::filesystem::path& folder) {
   return folder / kChampionsFileName;
 }
 
+bool NameTaken(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 FileDescriptor OpenDataFile(const std::filesystem::path& file, int access, mode_t mode) {
   return FileDescriptor::Open(file, access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, mode);
 }

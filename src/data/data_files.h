@@ -41,6 +41,10 @@ inline constexpr DataFileKind kDataFiles[] = {
     {kChampionsFileName, uint64_t{kChampionRecords} * kChampionRecordSize},
 };
 
+// Whether anything is called `path`: a file, a folder, even a link that
+// leads nowhere.
+bool NameTaken(const std::filesystem::path& path);
+
 // Opens a data file (or a starter set), as every open of one does: a
 // symbolic link in its place is refused whatever it leads to, so that a
 // link another user put in a shared folder cannot send a write to another

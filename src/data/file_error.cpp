@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "data/puzzle_file.h"
+#include "machine/printable.h"
 
 namespace spin {
 
@@ -172,6 +173,8 @@ std::string FileErrorSentence(const FileError& failure) {
   sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
   return sentence;
 }
+
+std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 bool IsReachFailure(int error) {
   return error == EACCES || error == EPERM || error == ELOOP || error == ENOTDIR ||

@@ -92,6 +92,10 @@ std::string FileErrorText(const FileError& failure);
 // capital, a stop at the end.
 std::string FileErrorSentence(const FileError& failure);
 
+// A path as a message shows it: bytes that are not printable escaped, and
+// no longer than a message takes.
+std::string Shown(const std::filesystem::path& path);
+
 // Whether `error` says the path could not be followed (a folder on it that
 // may not be entered, a loop of links, a part that is no folder, a path too
 // long), rather than anything about the file at its end.

@@ -182,9 +182,6 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   return o;
 }
 
-// A path as a message shows it.
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
-
 std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   std::error_code ec;
   auto status = std::filesystem::status(dir, ec);

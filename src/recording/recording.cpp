@@ -13,7 +13,6 @@
 
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
-#include "machine/printable.h"
 #include "recording/base64.h"
 #include "recording/fingerprint.h"
 
@@ -31,8 +30,6 @@ double OnGrid(double seconds) {
   const double micros = std::ceil(seconds * 1e6);
   return micros / 1e6 >= seconds ? micros / 1e6 : (micros + 1) / 1e6;
 }
-
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 std::string Describe(const ScriptItem& item) {
   switch (item.kind) {

@@ -13,7 +13,6 @@
 
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
-#include "machine/printable.h"
 #include "recording/fingerprint.h"
 
 namespace spin {
@@ -108,8 +107,6 @@ void GiveSlotBack(int s) {
   for (size_t i = 0; i < std::size(kSignals); ++i)
     if (takenOver[i]) ::sigaction(kSignals[i], &before[i], nullptr);
 }
-
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include "data/data_files.h"
 #include "data/puzzle_file.h"
+#include "data/starter_set.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
 #include "loop/main_loop.h"
@@ -50,28 +51,14 @@ std::optional<std::string> PageParameter(const char* name) {
   return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
-// The starter puzzles written into `file` (opened to import into, and
-// missing), or why they were not.
-Expected<void, FileError> StoreStarterSet(PuzzleFile& file) {
-  PuzzleFile starter;
-  if (auto opened = starter.Open(kStarterFile, PuzzleFileUse::Export); !opened) return opened;
-  const auto records = starter.ReadAll();
-  if (!records) return Unexpected(records.error());
-  return file.Replace(*records);
-}
-
 // The first visit: the starter puzzles become the player's SPINWORD.DAT,
-// whole or not at all, as an import writes the file: beside it, then
-// renamed into place. An existing file, even an empty one, is the player's
-// and stays.
+// as the program's first start puts them there. An existing file, even an
+// empty one, is the player's and stays.
 void SeedPuzzles() {
-  PuzzleFile file;
-  auto stored = file.Open(PuzzleFileIn(kDataDir), PuzzleFileUse::Import);
-  if (stored && file.IsOpen()) return;
-  if (stored) stored = StoreStarterSet(file);
-  if (stored) return;
+  const auto seeded = PutStarterSet(kStarterFile, kDataDir);
+  if (seeded) return;
   spin_web_message(("The starter puzzles could not be stored in this browser: " +
-                    FileErrorText(stored.error()) + ".")
+                    FileErrorText(seeded.error().error) + ".")
                        .c_str(),
                    1);
 }
