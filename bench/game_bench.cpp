@@ -80,7 +80,8 @@ void BM_ScriptedGamesInOneRun(benchmark::State& state) {
   if (state.range(1)) run.audio = "/dev/null";
   for (auto _ : state) {
     std::filesystem::remove(dir / "CHAMP.DAT");
-    if (RunHeadless(run, dir) != 0) state.SkipWithError("the run did not end by itself");
+    if (RunHeadless(run, dir) != ExitStatus::Done)
+      state.SkipWithError("the run did not end by itself");
   }
   state.counters["seconds_per_game"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * games,

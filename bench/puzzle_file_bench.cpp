@@ -45,7 +45,7 @@ class PuzzleFolder {
 void BM_DuplicateCheck(benchmark::State& state) {
   PuzzleFolder folder(kMaxPuzzles);
   PuzzleFile file;
-  if (!file.Open(folder.path() / "SPINWORD.DAT").empty()) state.SkipWithError("cannot open");
+  if (!file.Open(folder.path() / "SPINWORD.DAT")) state.SkipWithError("cannot open");
   const PuzzleField sought = MakePuzzleField("NOT IN THE FILE");
   for (auto _ : state) benchmark::DoNotOptimize(file.FirstWithPuzzle(sought, kMaxPuzzles));
 }
@@ -55,7 +55,7 @@ BENCHMARK(BM_DuplicateCheck)->Unit(benchmark::kMillisecond);
 void BM_DuplicateCheckRecordByRecord(benchmark::State& state) {
   PuzzleFolder folder(kMaxPuzzles);
   PuzzleFile file;
-  if (!file.Open(folder.path() / "SPINWORD.DAT").empty()) state.SkipWithError("cannot open");
+  if (!file.Open(folder.path() / "SPINWORD.DAT")) state.SkipWithError("cannot open");
   const PuzzleField sought = MakePuzzleField("NOT IN THE FILE");
   for (auto _ : state) {
     int32_t found = 0;
@@ -71,14 +71,14 @@ BENCHMARK(BM_DuplicateCheckRecordByRecord)->Unit(benchmark::kMillisecond);
 void BM_AddWithDuplicateCheck(benchmark::State& state) {
   PuzzleFolder folder(kMaxPuzzles - 1);
   PuzzleFile file;
-  if (!file.Open(folder.path() / "SPINWORD.DAT").empty()) state.SkipWithError("cannot open");
+  if (!file.Open(folder.path() / "SPINWORD.DAT")) state.SkipWithError("cannot open");
   const PuzzleRecord added = PuzzleRecord::FromTexts("NEW", "NOT IN THE FILE");
   for (auto _ : state) {
     const int32_t count = file.CountPuzzles();
     if (file.FirstWithPuzzle(added.puzzle, count) != 0) state.SkipWithError("duplicate");
-    if (!file.WritePuzzle(count + 1, added).empty()) state.SkipWithError("write failed");
+    if (!file.WritePuzzle(count + 1, added)) state.SkipWithError("write failed");
     state.PauseTiming();
-    if (!file.TruncatePuzzleFile(count).empty()) state.SkipWithError("truncate failed");
+    if (!file.TruncatePuzzleFile(count)) state.SkipWithError("truncate failed");
     state.ResumeTiming();
   }
 }
@@ -90,7 +90,7 @@ void BM_ViewerPage(benchmark::State& state) {
   PuzzleFolder folder(kMaxPuzzles);
   HeadlessHost host(KeyScript{}, 43200.0, 7200.0);
   Program program(host, folder.path());
-  if (!program.puzzles.Open(program.PuzzlePath()).empty()) state.SkipWithError("cannot open");
+  if (!program.puzzles.Open(program.PuzzlePath())) state.SkipWithError("cannot open");
   program.puzzleCount = program.puzzles.CountPuzzles();
   for (auto _ : state) {
     program.editor.viewStart = state.range(0);

@@ -30,6 +30,7 @@ function(spinword_game_library target root font)
     ${root}/src/machine/*.cpp
     ${root}/src/data/*.cpp
     ${root}/src/program/*.cpp
+    ${root}/src/puzzle_tools/*.cpp
     ${root}/src/screens/*/*.cpp
     ${root}/src/loop/*.cpp
     ${root}/src/recording/*.cpp

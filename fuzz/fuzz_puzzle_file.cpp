@@ -19,6 +19,7 @@
 
 #include "data/puzzle_file.h"
 #include "data/puzzle_text.h"
+#include "puzzle_tools/puzzle_tools.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(dir / "SPINWORD.DAT", bytes);
 
   PuzzleFile file;
-  Require(file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit).empty(),
+  Require(file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit).has_value(),
           "the editor opens the file");
   const int32_t count = file.CountPuzzles();
   Require(count == spin::CountForLength(bytes.size()), "the count follows the length");
@@ -122,26 +123,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   const int32_t n = count == 0 ? 1 : (chosen - 1) % count + 1;
   if (change == 1 && count < spin::kMaxPuzzles) {  // add
-    Require(file.WritePuzzle(count + 1, record).empty(), "an add is written");
+    Require(file.WritePuzzle(count + 1, record).has_value(), "an add is written");
     put(count + 1, Bytes(record));
   } else if (change == 2 && count > 0) {  // the EDIT screen's write
-    Require(file.WritePuzzle(n, record).empty(), "an edit is written");
+    Require(file.WritePuzzle(n, record).has_value(), "an edit is written");
     put(n, Bytes(record));
   } else if (change == 3 && count > 0) {  // deletion
-    Require(file.RemoveRecord(n, count).empty(), "a deletion is made");
+    Require(file.RemoveRecord(n, count).has_value(), "a deletion is made");
     put(n, RecordOf(bytes, count));
     expected.resize(size_t(count - 1) * 60);
   }
-  Require(file.TakeReadError().empty(), "no read fails");
+  Require(!file.TakeReadError(), "no read fails");
   file.Close();
   const std::string after = Read(dir / "SPINWORD.DAT");
   Require(after == expected, "the file holds what the change meant");
 
   // Export, then import into an empty folder: the same records.
   std::ostringstream text, out, err;
-  Require(spin::ExportPuzzles(dir, text, err) == spin::kToolDone, "every file exports");
+  Require(spin::ExportPuzzles(dir, text, err) == spin::ExitStatus::Done, "every file exports");
   Write(work / "puzzles.txt", text.str());
-  Require(spin::ImportPuzzles(work / "puzzles.txt", empty, out, err) == spin::kToolDone,
+  Require(spin::ImportPuzzles(work / "puzzles.txt", empty, out, err) == spin::ExitStatus::Done,
           "every export imports");
   const int32_t records = static_cast<int32_t>(spin::CountForLength(after.size()));
   std::string whole;

@@ -103,10 +103,10 @@ TEST(StartUp, APuzzleFileThatCannotBeReachedIsNamedNotMissing) {
     AsUnprivileged user;
     std::string args[] = {"spinword", "--headless", "--dir", closed.path().string()};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
-    status = Main(4, argv, [](char**, const std::filesystem::path&, const WindowOptions&) {
+    status = ExitCode(Main(4, argv, [](char**, const std::filesystem::path&, const WindowOptions&) {
       ADD_FAILURE() << "a headless run asked for the window";
-      return 99;
-    });
+      return ExitStatus::Failed;
+    }));
   }
   std::cerr.rdbuf(cerr);
   EXPECT_EQ(status, 2);

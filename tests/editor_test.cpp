@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/puzzle_text.h"
 #include "file_faults.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "scripted_run.h"
 
 namespace spin {
@@ -673,7 +673,7 @@ TEST(EditorFaults, OnlyOneWriterHasTheFile) {
         auto run = Editor("", dir);
         second = run.Row(10) + "\n" + run.Row(12);
         std::ostringstream out, err;
-        EXPECT_EQ(ImportPuzzles(text / "new.txt", dir.path(), out, err), kToolFileFailure);
+        EXPECT_EQ(ImportPuzzles(text / "new.txt", dir.path(), out, err), ExitStatus::FileFailure);
         import = err.str();
         game = RunScript("N N 1 \"ANN\" <Enter>", dir.path(), Phase::RoundSetup).Phase();
       });
@@ -688,7 +688,7 @@ TEST(EditorFaults, OnlyOneWriterHasTheFile) {
   std::string afterPlay;
   RunScript("N Y 3 <snap playing>", dir.path(), [&](const std::string&) {
     std::ostringstream out, err;
-    EXPECT_EQ(ImportPuzzles(text / "new.txt", dir.path(), out, err), kToolDone) << err.str();
+    EXPECT_EQ(ImportPuzzles(text / "new.txt", dir.path(), out, err), ExitStatus::Done) << err.str();
   });
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
             NumberedRecords(3) + RecordBytes("ADDED", "HERE") + RecordBytes("NEW", "ONE"));

@@ -18,7 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "data/expected.h"
+#include "data/file_error.h"
+
 namespace spin::testing {
+
+// What an operation that failed says, in the words a message gives it;
+// "" for one that did not fail.
+template <typename T>
+std::string Words(const Expected<T, FileError>& result) {
+  return result ? std::string() : FileErrorText(result.error());
+}
+inline std::string Words(const std::optional<FileError>& failure) {
+  return failure ? FileErrorText(*failure) : std::string();
+}
 
 // For the rest of the scope the process acts as an ordinary user, so that
 // permission bits bite even when the tests run as root.
@@ -95,11 +108,11 @@ inline std::string RecordBytes(std::string category, std::string puzzle) {
 }
 
 // What can stand in the place of SPINWORD.DAT in `folder`, or in the way to
-// it, and the sentence that names each to a reader of the file.
+// it, and the words that name each to a reader of the file.
 struct PuzzleFileInTheWay {
   const char* name;
   std::function<void(const std::filesystem::path& folder)> make;
-  std::string sentence;
+  std::string words;
 };
 inline std::vector<PuzzleFileInTheWay> PuzzleFilesInTheWay() {
   using std::filesystem::path;
@@ -109,13 +122,13 @@ inline std::vector<PuzzleFileInTheWay> PuzzleFilesInTheWay() {
          WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
          std::filesystem::permissions(d / "SPINWORD.DAT", std::filesystem::perms(0));
        },
-       "SPINWORD.DAT cannot be read: permission to read it was refused."},
+       "SPINWORD.DAT cannot be read: permission to read it was refused"},
       {"folder without search permission",
        [](const path& d) {
          WriteBytes(d / "SPINWORD.DAT", RecordBytes("A", "B"));
          std::filesystem::permissions(d, std::filesystem::perms(0644));
        },
-       "SPINWORD.DAT cannot be reached: a folder on its path may not be entered."},
+       "SPINWORD.DAT cannot be reached: a folder on its path may not be entered"},
       // Links are not followed, wherever they lead.
       {"symbolic link to a file",
        [](const path& d) {
@@ -123,16 +136,16 @@ inline std::vector<PuzzleFileInTheWay> PuzzleFilesInTheWay() {
          std::filesystem::create_symlink("notes.txt", d / "SPINWORD.DAT");
        },
        "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put "
-       "the file itself there."},
+       "the file itself there"},
       {"symbolic link loop",
        [](const path& d) { std::filesystem::create_symlink("SPINWORD.DAT", d / "SPINWORD.DAT"); },
        "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put "
-       "the file itself there."},
+       "the file itself there"},
       {"socket", [](const path& d) { MakeSocket(d / "SPINWORD.DAT"); },
-       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file."},
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a socket, not a file"},
       {"named pipe",
        [](const path& d) { ASSERT_EQ(::mkfifo((d / "SPINWORD.DAT").c_str(), 0666), 0); },
-       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a named pipe, not a file."},
+       "SPINWORD.DAT could not be opened: SPINWORD.DAT is a named pipe, not a file"},
   };
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "data/champions.h"
+#include "file_faults.h"
 #include "frontends/headless/dumps.h"
 #include "frontends/headless/state_dump.h"
 #include "game_table.h"
@@ -22,6 +23,7 @@ using testing::RunScript;
 using testing::ScriptedRun;
 using testing::TableSetup;
 using testing::TempDir;
+using testing::Words;
 
 std::string FileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -58,7 +60,7 @@ constexpr const char* kTwoGames =
 
 ScriptedRun PlayTwoGames(const std::filesystem::path& dir, double clock = 43200) {
   testing::WritePuzzleFile(dir / "SPINWORD.DAT", kSamePhrase);
-  EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  EXPECT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), "");
   return RunScript(kTwoGames, dir, std::nullopt, Phase::ProgramStart, clock);
 }
 
@@ -216,7 +218,7 @@ TEST(TopTen, TheGameGoesOnWhateverTheChampionsFile) {
           break;
         }
         case ReadOnly:
-          ASSERT_EQ(WriteDefaultChampions(champ), "");
+          ASSERT_EQ(Words(WriteDefaultChampions(champ)), "");
           std::filesystem::permissions(champ, std::filesystem::perms::owner_read);
           break;
         case Folder: std::filesystem::create_directory(champ); break;
@@ -246,7 +248,7 @@ TEST(TopTen, AWinnerWithNothingLeavesTheListAsItWas) {
   std::filesystem::path champ;
   setup.prepare = [&](Program& p) {
     champ = p.ChampionsPath();
-    ASSERT_EQ(WriteDefaultChampions(champ), "");
+    ASSERT_EQ(Words(WriteDefaultChampions(champ)), "");
   };
   auto t = PlayFrom(setup, Phase::AwaitCommand, "<F6> X");
   const std::string bytes = FileBytes(champ);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_faults.h"
 #include "program/steps.h"
 #include "screens/game/command_keys.h"
 #include "screens/game/game_screen.h"
@@ -48,7 +49,7 @@ inline std::unique_ptr<Table> PlayFrom(const TableSetup& setup, Phase from,
   auto table = std::make_unique<Table>();
   WritePuzzleFile(table->dir / "SPINWORD.DAT", setup.puzzles);
   table->run = RunScript(script, table->dir.path(), until, from, setup.clock, [&](Program& p) {
-    EXPECT_EQ(p.puzzles.Open(p.PuzzlePath()), "");
+    EXPECT_EQ(testing::Words(p.puzzles.Open(p.PuzzlePath())), "");
     p.puzzleCount = p.puzzles.CountPuzzles();
     GameState& g = p.game;
     g.numberOfPlayers = static_cast<int16_t>(setup.names.size());

@@ -11,9 +11,10 @@ cd "$(dirname "$0")/../src"
 find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort | xargs awk '
   BEGIN {
     # Each folder and its layer, from the ground up.
-    split("machine data program screens/rules screens/game screens/editor screens/start loop recording " \
-          "remote frontends/headless frontends/window frontends/web frontends/server entry", names, " ")
-    split("1 2 3 4 4 4 5 6 7 7 8 8 8 8 9", ranks, " ")
+    split("machine data program puzzle_tools screens/rules screens/game screens/editor screens/start " \
+          "loop recording remote frontends/headless frontends/window frontends/web frontends/server " \
+          "entry", names, " ")
+    split("1 2 3 3 4 4 4 5 6 7 7 8 8 8 8 9", ranks, " ")
     for (i in names) rank[names[i]] = ranks[i] + 0
     # screens/start stands above the other screens: the title leads to the
     # rules and the names to the game.

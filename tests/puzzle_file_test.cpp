@@ -20,6 +20,7 @@
 #include "data/champions.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
+#include "data/starter_set.h"
 #include "file_faults.h"
 #include "scripted_run.h"
 
@@ -32,6 +33,7 @@ using testing::MakeSocket;
 using testing::ReadBytes;
 using testing::RecordBytes;
 using testing::TempDir;
+using testing::Words;
 using testing::WriteBytes;
 
 // The records "CAT n" / "PUZZLE n" for n = 1 to count.
@@ -58,7 +60,7 @@ TEST(PuzzleFile, CountRoundsTheLengthHalfToEven) {
     TempDir dir;
     WriteBytes(dir / "SPINWORD.DAT", std::string(c.bytes, 'x'));
     PuzzleFile file;
-    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+    ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
     EXPECT_EQ(file.CountPuzzles(), c.count) << c.bytes << " bytes";
   }
 }
@@ -66,7 +68,7 @@ TEST(PuzzleFile, CountRoundsTheLengthHalfToEven) {
 TEST(PuzzleFile, OpenCreatesAMissingFileEmpty) {
   TempDir dir;
   PuzzleFile file;
-  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
   EXPECT_EQ(file.CountPuzzles(), 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "SPINWORD.DAT"));
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 0u);
@@ -77,7 +79,7 @@ TEST(PuzzleFile, ReadsRecordsAsStoredAndBlanksPastTheEnd) {
   // A lower-case letter and a non-ASCII byte stay as they are.
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("Food", "CR\x8ApE SUZETTE") + "Z");
   PuzzleFile file;
-  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
   PuzzleRecord first = file.ReadPuzzle(1);
   EXPECT_EQ(first.Category(), "Food                ");
   EXPECT_EQ(first.Puzzle(), std::string("CR\x8ApE SUZETTE") + std::string(27, ' '));
@@ -86,7 +88,7 @@ TEST(PuzzleFile, ReadsRecordsAsStoredAndBlanksPastTheEnd) {
   EXPECT_EQ(second.Category(), "Z" + std::string(19, ' '));
   EXPECT_EQ(second.Puzzle(), std::string(40, ' '));
   EXPECT_EQ(file.ReadPuzzle(3), PuzzleRecord::FromTexts("", ""));
-  EXPECT_EQ(file.TakeReadError(), "");
+  EXPECT_EQ(Words(file.TakeReadError()), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 61u);
 }
 
@@ -103,8 +105,8 @@ TEST(PuzzleFile, FieldsAreFilledWithBlanksOrCut) {
   for (const auto& c : cases) {
     TempDir dir;
     PuzzleFile file;
-    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
-    ASSERT_EQ(file.WritePuzzle(1, PuzzleRecord::FromTexts(c.category, c.puzzle)), "");
+    ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
+    ASSERT_EQ(Words(file.WritePuzzle(1, PuzzleRecord::FromTexts(c.category, c.puzzle))), "");
     EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.bytes) << c.category << " / " << c.puzzle;
   }
 }
@@ -114,10 +116,10 @@ TEST(PuzzleFile, AppendingToA61ByteFileOverwritesTheStrayByte) {
   const std::string first = RecordBytes("ONE", "FIRST");
   WriteBytes(dir / "SPINWORD.DAT", first + "!");
   PuzzleFile file;
-  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
   const int16_t count = file.CountPuzzles();
   ASSERT_EQ(count, 1);
-  ASSERT_EQ(file.WritePuzzle(count + 1, PuzzleRecord::FromTexts("TWO", "SECOND")), "");
+  ASSERT_EQ(Words(file.WritePuzzle(count + 1, PuzzleRecord::FromTexts("TWO", "SECOND"))), "");
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), first + RecordBytes("TWO", "SECOND"));
   EXPECT_EQ(file.CountPuzzles(), 2);
 }
@@ -140,8 +142,8 @@ TEST(PuzzleFile, DeletionMovesTheLastRecordIntoTheGap) {
     TempDir dir;
     WriteBytes(dir / "SPINWORD.DAT", ten.substr(0, c.records * 60));
     PuzzleFile file;
-    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
-    ASSERT_EQ(file.RemoveRecord(c.deleted, file.CountPuzzles()), "");
+    ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
+    ASSERT_EQ(Words(file.RemoveRecord(c.deleted, file.CountPuzzles())), "");
     EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.after) << c.deleted << " of " << c.records;
     EXPECT_EQ(file.CountPuzzles(), c.records - 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "SPINWORD.DAT"));
@@ -152,10 +154,10 @@ TEST(PuzzleFile, TruncateCutsATrailingPartialRecord) {
   TempDir dir;
   WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(3) + "xyz");
   PuzzleFile file;
-  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
-  ASSERT_EQ(file.TruncatePuzzleFile(2), "");
+  ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
+  ASSERT_EQ(Words(file.TruncatePuzzleFile(2)), "");
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), NumberedRecords(2));
-  ASSERT_EQ(file.TruncatePuzzleFile(0), "");
+  ASSERT_EQ(Words(file.TruncatePuzzleFile(0)), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 0u);
 }
 
@@ -166,7 +168,7 @@ TEST(PuzzleFile, FindsTheFirstEqualPuzzleAcrossReadBlocks) {
   bytes.replace(2899 * 60, 60, RecordBytes("OTHER", "PUZZLE 1500"));
   WriteBytes(dir / "SPINWORD.DAT", bytes);
   PuzzleFile file;
-  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
   EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1"), 3000), 1);
   EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1024"), 3000), 1024);
   EXPECT_EQ(file.FirstWithPuzzle(MakePuzzleField("PUZZLE 1025"), 3000), 1025);
@@ -188,7 +190,7 @@ TEST(PuzzleFileLimit, MoreThan32767RecordsAreRefusedNotMisread) {
     TempDir dir;
     SparseFile(dir / "SPINWORD.DAT", c.length);
     PuzzleFile file;
-    const std::string error = file.Open(dir / "SPINWORD.DAT");
+    const std::string error = Words(file.Open(dir / "SPINWORD.DAT"));
     if (c.opens) {
       EXPECT_EQ(error, "") << c.length;
       EXPECT_EQ(file.CountPuzzles(), 32767);
@@ -205,8 +207,8 @@ TEST(PuzzleFileFaults, AFolderInPlaceOfTheFileIsReported) {
   TempDir dir;
   std::filesystem::create_directory(dir / "SPINWORD.DAT");
   PuzzleFile file;
-  EXPECT_EQ(file.Open(dir / "SPINWORD.DAT"),
-            "SPINWORD.DAT could not be opened: SPINWORD.DAT is a folder, not a file.");
+  EXPECT_EQ(Words(file.Open(dir / "SPINWORD.DAT")),
+            "SPINWORD.DAT could not be opened: SPINWORD.DAT is a folder, not a file");
   EXPECT_FALSE(file.IsOpen());
 }
 
@@ -215,8 +217,8 @@ TEST(PuzzleFileFaults, AnUnwritableFolderWithoutTheFileIsReported) {
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
   AsUnprivileged user;
   PuzzleFile file;
-  EXPECT_EQ(file.Open(dir / "SPINWORD.DAT"),
-            "SPINWORD.DAT could not be opened: the folder may not be written to.");
+  EXPECT_EQ(Words(file.Open(dir / "SPINWORD.DAT")),
+            "SPINWORD.DAT could not be opened: the folder may not be written to");
   EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
 }
 
@@ -227,13 +229,13 @@ TEST(PuzzleFileFaults, AReadOnlyFileIsReadButNeverWritten) {
   std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0444));
   AsUnprivileged user;
   PuzzleFile file;
-  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
   EXPECT_TRUE(file.IsReadOnly());
   EXPECT_EQ(file.CountPuzzles(), 3);
   EXPECT_EQ(file.ReadPuzzle(2).Puzzle().substr(0, 8), "PUZZLE 2");
-  EXPECT_EQ(file.WritePuzzle(4, PuzzleRecord::FromTexts("NEW", "ONE")),
+  EXPECT_EQ(Words(file.WritePuzzle(4, PuzzleRecord::FromTexts("NEW", "ONE"))),
             "the puzzle file is read-only");
-  EXPECT_EQ(file.RemoveRecord(1, 3), "the puzzle file is read-only");
+  EXPECT_EQ(Words(file.RemoveRecord(1, 3)), "the puzzle file is read-only");
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), bytes);
 }
 
@@ -244,14 +246,14 @@ TEST(PuzzleFileFaults, AWriteStoppedByAFullDiskLeavesTheFileAsItWas) {
   const std::string bytes = NumberedRecords(1) + "!";
   WriteBytes(dir / "SPINWORD.DAT", bytes);
   PuzzleFile file;
-  ASSERT_EQ(file.Open(dir / "SPINWORD.DAT"), "");
+  ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT")), "");
   {
     FileSizeLimit limit(90);  // room for half of record 2
-    EXPECT_EQ(file.WritePuzzle(2, PuzzleRecord::FromTexts("TWO", "SECOND")),
+    EXPECT_EQ(Words(file.WritePuzzle(2, PuzzleRecord::FromTexts("TWO", "SECOND"))),
               "the file has reached the largest size allowed");
     const PuzzleRecord many[] = {PuzzleRecord::FromTexts("A", "B"),
                                  PuzzleRecord::FromTexts("C", "D")};
-    EXPECT_NE(file.AppendPuzzles(1, many), "");
+    EXPECT_NE(Words(file.AppendPuzzles(1, many)), "");
   }
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), bytes);
   EXPECT_EQ(file.CountPuzzles(), 1);
@@ -265,7 +267,7 @@ TEST(PuzzleFileFaults, OpenNamesWhatKeepsItFromTheFile) {
       c.make(dir.path());
       AsUnprivileged user;
       PuzzleFile file;
-      EXPECT_EQ(file.Open(dir / "SPINWORD.DAT", use), c.sentence) << c.name;
+      EXPECT_EQ(Words(file.Open(dir / "SPINWORD.DAT", use)), c.words) << c.name;
       EXPECT_FALSE(file.IsOpen());
     }
   }
@@ -273,28 +275,28 @@ TEST(PuzzleFileFaults, OpenNamesWhatKeepsItFromTheFile) {
 
 TEST(PuzzleFileFaults, AFileThatCannotBeReachedIsToldFromAMissingOne) {
   TempDir dir;
-  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"), "");
+  EXPECT_EQ(Words(UnreachableFile(dir / "SPINWORD.DAT")), "");
   // A link, leading nowhere or round a loop, is no file the game opens.
   std::filesystem::create_symlink("elsewhere", dir / "SPINWORD.DAT");
-  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"),
+  EXPECT_EQ(Words(UnreachableFile(dir / "SPINWORD.DAT")),
             "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data "
-            "files: put the file itself there.");
+            "files: put the file itself there");
   std::filesystem::remove(dir / "SPINWORD.DAT");
   std::filesystem::create_symlink("SPINWORD.DAT", dir / "SPINWORD.DAT");
-  EXPECT_EQ(UnreachableFileSentence(dir / "SPINWORD.DAT"),
+  EXPECT_EQ(Words(UnreachableFile(dir / "SPINWORD.DAT")),
             "SPINWORD.DAT is a symbolic link, and SPINWORD does not follow links to its data "
-            "files: put the file itself there.");
+            "files: put the file itself there");
   // Folders on its path that lead round a loop.
   std::filesystem::create_symlink("b", dir / "a");
   std::filesystem::create_symlink("a", dir / "b");
-  EXPECT_EQ(UnreachableFileSentence(dir / "a" / "SPINWORD.DAT"),
-            "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links.");
+  EXPECT_EQ(Words(UnreachableFile(dir / "a" / "SPINWORD.DAT")),
+            "SPINWORD.DAT cannot be reached: its name leads round a loop of symbolic links");
   TempDir closed;
   WriteBytes(closed / "SPINWORD.DAT", "");
   std::filesystem::permissions(closed.path(), std::filesystem::perms(0600));
   AsUnprivileged user;
-  EXPECT_EQ(UnreachableFileSentence(closed / "SPINWORD.DAT"),
-            "SPINWORD.DAT cannot be reached: a folder on its path may not be entered.");
+  EXPECT_EQ(Words(UnreachableFile(closed / "SPINWORD.DAT")),
+            "SPINWORD.DAT cannot be reached: a folder on its path may not be entered");
 }
 
 // The same error says something else for each thing done, and names the
@@ -317,9 +319,29 @@ TEST(PuzzleFileFaults, ReasonsAreInPlainWordsForWhatWasDone) {
       {{FileAction::Write, "", ENOENT}, "the folder does not exist"},
       {{FileAction::Write, "CHAMP.DAT", EISDIR}, "CHAMP.DAT is a folder, not a file"},
       {{FileAction::Read, "", EISDIR}, "it is a folder"},
+      // What no error number says: the file as the sentence around names it.
+      {{.problem = FileProblem::TooLarge, .size = 286},
+       "it is larger than the 286 bytes the game takes"},
+      {{.file = "CHAMP.DAT", .problem = FileProblem::KeptReplacing},
+       "other programs kept replacing CHAMP.DAT"},
+      // A file the program cannot go on without: a sentence of its own,
+      // which says it could not be opened unless it says what is in the way.
+      {{.file = "SPINWORD.DAT", .problem = FileProblem::KeptReplacing, .opening = true},
+       "SPINWORD.DAT could not be opened: other programs kept replacing it"},
+      {{.action = FileAction::Create, .file = "SPINWORD.DAT", .error = EACCES, .opening = true},
+       "SPINWORD.DAT could not be opened: the folder may not be written to"},
+      {{.file = "SPINWORD.DAT", .problem = FileProblem::InUse, .opening = true},
+       "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it"},
+      {{.file = "SPINWORD.DAT",
+        .problem = FileProblem::TooManyPuzzles,
+        .size = 32768,
+        .opening = true},
+       "SPINWORD.DAT holds 32768 puzzles, more than the 32767 SPINWORD can use"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FileErrorText(c.failure), c.words) << c.failure.error << " " << c.failure.file;
+  // Standing alone on a screen: a capital and a stop.
+  EXPECT_EQ(FileErrorSentence({.error = ENOSPC}), "The disk is full.");
 }
 
 // Each descriptor is closed once, by whoever holds it last.
@@ -350,23 +372,23 @@ TEST(PuzzleFileLock, TheEditorKeepsOtherWritersOutButNotTheGame) {
   TempDir dir;
   WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(3));
   const std::string inUse =
-      "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+      "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it";
   PuzzleFile editor;
-  ASSERT_EQ(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+  ASSERT_EQ(Words(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit)), "");
   for (PuzzleFileUse writer : {PuzzleFileUse::Edit, PuzzleFileUse::Import}) {
     PuzzleFile second;
-    EXPECT_EQ(second.Open(dir / "SPINWORD.DAT", writer), inUse);
+    EXPECT_EQ(Words(second.Open(dir / "SPINWORD.DAT", writer)), inUse);
     EXPECT_FALSE(second.IsOpen());
   }
   // Readers take no lock: a game or an export starts while the editor runs.
   for (PuzzleFileUse reader : {PuzzleFileUse::Play, PuzzleFileUse::Export}) {
     PuzzleFile game;
-    ASSERT_EQ(game.Open(dir / "SPINWORD.DAT", reader), "");
+    ASSERT_EQ(Words(game.Open(dir / "SPINWORD.DAT", reader)), "");
     EXPECT_EQ(game.CountPuzzles(), 3);
   }
   editor.Close();  // leaving the editor gives the lock up
   PuzzleFile next;
-  EXPECT_EQ(next.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+  EXPECT_EQ(Words(next.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit)), "");
 }
 
 // A program that ignores the lock may still replace the file or change its
@@ -410,25 +432,86 @@ TEST(PuzzleFileLock, ChangesMadeElsewhereAreNotWrittenOver) {
     TempDir dir;
     WriteBytes(dir / "SPINWORD.DAT", NumberedRecords(3));
     PuzzleFile file;
-    ASSERT_EQ(file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+    ASSERT_EQ(Words(file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit)), "");
     // The editor's own changes are no outside change.
-    ASSERT_EQ(file.WritePuzzle(4, PuzzleRecord::FromTexts("CAT 4", "PUZZLE 4")), "");
-    ASSERT_EQ(file.RemoveRecord(1, 4), "");
+    ASSERT_EQ(Words(file.WritePuzzle(4, PuzzleRecord::FromTexts("CAT 4", "PUZZLE 4"))), "");
+    ASSERT_EQ(Words(file.RemoveRecord(1, 4)), "");
     const std::string before = ReadBytes(dir / "SPINWORD.DAT");
     c.change(dir);
     const std::string changed = ReadBytes(dir / "SPINWORD.DAT");
-    EXPECT_EQ(file.WritePuzzle(2, PuzzleRecord::FromTexts("X", "Y")), c.reason) << c.name;
-    EXPECT_TRUE(file.ChangedElsewhere()) << c.name;
-    EXPECT_EQ(file.RemoveRecord(1, 3), c.reason) << c.name;
-    EXPECT_EQ(file.TruncatePuzzleFile(0), c.reason) << c.name;
+    EXPECT_EQ(Words(file.WritePuzzle(2, PuzzleRecord::FromTexts("X", "Y"))), c.reason) << c.name;
+    EXPECT_TRUE(file.WritePuzzle(2, PuzzleRecord::FromTexts("X", "Y")).error().ChangedElsewhere())
+        << c.name;
+    EXPECT_EQ(Words(file.RemoveRecord(1, 3)), c.reason) << c.name;
+    EXPECT_EQ(Words(file.TruncatePuzzleFile(0)), c.reason) << c.name;
     EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), changed) << c.name;
     EXPECT_NE(changed, before) << c.name;
   }
 }
 
+// The starter set goes where nothing is called SPINWORD.DAT, whole, and
+// says when it could not be put there or made lasting.
+TEST(StarterSetPut, OnlyIntoAFolderWithoutThePuzzleFile) {
+  TempDir source;
+  const std::string starter = NumberedRecords(3);
+  WriteBytes(source / "SPINWORD.DAT", starter);
+  using Step = StarterSetFailure::Step;
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder)> make;
+    bool put;  // the starter set is put in place
+    std::optional<Step> failedAt;
+    std::string words;
+    std::string after;  // what SPINWORD.DAT holds after
+  } cases[] = {
+      {"an empty folder", [](const auto&) {}, true, {}, "", starter},
+      {"an empty puzzle file, the player's",
+       [](const auto& d) { WriteBytes(d / "SPINWORD.DAT", ""); },
+       false,
+       {},
+       "",
+       ""},
+      {"a link that leads nowhere",
+       [](const auto& d) { std::filesystem::create_symlink("gone", d / "SPINWORD.DAT"); },
+       false,
+       {},
+       "",
+       ""},
+      // Files may be made and renamed in it, but it may not be opened.
+      {"a folder that cannot be synced",
+       [](const auto& d) { std::filesystem::permissions(d, std::filesystem::perms(0733)); }, false,
+       Step::WritingFile,
+       "SPINWORD.DAT now holds the new puzzles, but they may not last: its folder could not be "
+       "opened to store the change: permission to read it was refused",
+       starter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    c.make(dir.path());
+    AsUnprivileged user;
+    const auto put = PutStarterSet(source / "SPINWORD.DAT", dir.path());
+    if (put) {
+      EXPECT_FALSE(c.failedAt);
+      EXPECT_EQ(*put, c.put);
+    } else {
+      ASSERT_TRUE(c.failedAt) << FileErrorText(put.error().error);
+      EXPECT_EQ(put.error().step, *c.failedAt);
+      EXPECT_EQ(FileErrorText(put.error().error), c.words);
+    }
+    EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), c.after);
+  }
+  TempDir dir;
+  const auto missing = PutStarterSet(source / "NONE.DAT", dir.path());
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().step, Step::OpeningStarter);
+  EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
+}
+
 TEST(Champions, DefaultsAreElevenRecordsOf26Bytes) {
   TempDir dir;
-  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  ASSERT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), "");
   std::string expected;
   for (int n = 1; n <= 11; ++n) {
     std::string name = "PLAYER " + std::to_string(n);
@@ -441,19 +524,19 @@ TEST(Champions, DefaultsAreElevenRecordsOf26Bytes) {
   // Records beyond 11 are left alone; records 1 to 11 are written over.
   const std::string extra(26, 'X');
   WriteBytes(dir / "CHAMP.DAT", std::string(286, 'Q') + extra);
-  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  ASSERT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), "");
   EXPECT_EQ(ReadBytes(dir / "CHAMP.DAT"), expected + extra);
 }
 
 TEST(Champions, OddThingsInPlaceOfTheFileAreNamed) {
   TempDir dir;
   std::filesystem::create_symlink(dir / "gone" / "CHAMP.DAT", dir / "CHAMP.DAT");
-  EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"),
+  EXPECT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")),
             "CHAMP.DAT is a symbolic link, and SPINWORD does not follow links to its data files: "
             "put the file itself there");
   std::filesystem::remove(dir / "CHAMP.DAT");
   MakeSocket(dir / "CHAMP.DAT");
-  EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "CHAMP.DAT is a socket, not a file");
+  EXPECT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), "CHAMP.DAT is a socket, not a file");
 }
 
 // A link in the list's place (another user's, in a folder others may write)
@@ -466,12 +549,11 @@ TEST(Champions, ALinkInPlaceOfTheListIsNotFollowed) {
   const std::string refused =
       "CHAMP.DAT is a symbolic link, and SPINWORD does not follow links to its data files: put the "
       "file itself there";
-  std::string error;
-  const ChampionList list =
-      EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", " 5000"), &error);
-  EXPECT_EQ(error, refused);
-  EXPECT_EQ(std::string(list[0].name.data(), 3), "ANN");  // shown as it would stand
-  EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), refused);
+  const EnteredChampion entered =
+      EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", " 5000"));
+  EXPECT_EQ(Words(entered.notKept), refused);
+  EXPECT_EQ(std::string(entered.list[0].name.data(), 3), "ANN");  // shown as it would stand
+  EXPECT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), refused);
   EXPECT_EQ(ReadBytes(dir / "notes.txt"), "my notes\n");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "CHAMP.DAT"));
 }
@@ -499,10 +581,10 @@ TEST(Champions, ARefusedOpenNamesWhatWasRefused) {
     // A folder no one may write to.
     std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
     AsUnprivileged user;
-    EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), c.reason);
-    std::string error;
-    (void)EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", "  5000"), &error);
-    EXPECT_EQ(error, c.reason);
+    EXPECT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), c.reason);
+    EXPECT_EQ(
+        Words(EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", "  5000")).notKept),
+        c.reason);
   }
 }
 
@@ -512,7 +594,7 @@ TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {
   WriteBytes(dir / "CHAMP.DAT", old);
   {
     FileSizeLimit limit(150);
-    EXPECT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"),
+    EXPECT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")),
               "the file has reached the largest size allowed");
   }
   EXPECT_EQ(ReadBytes(dir / "CHAMP.DAT"), old);
@@ -520,12 +602,12 @@ TEST(Champions, AFailedResetLeavesTheOldListOrNoFile) {
   TempDir fresh;
   {
     FileSizeLimit limit(150);
-    EXPECT_NE(WriteDefaultChampions(fresh / "CHAMP.DAT"), "");
+    EXPECT_NE(Words(WriteDefaultChampions(fresh / "CHAMP.DAT")), "");
   }
   EXPECT_FALSE(std::filesystem::exists(fresh / "CHAMP.DAT"));
 
   std::filesystem::create_directory(fresh / "CHAMP.DAT");
-  EXPECT_EQ(WriteDefaultChampions(fresh / "CHAMP.DAT"), "CHAMP.DAT is a folder, not a file");
+  EXPECT_EQ(Words(WriteDefaultChampions(fresh / "CHAMP.DAT")), "CHAMP.DAT is a folder, not a file");
 }
 
 // Writers of the top ten race with the time between each one's read and its
@@ -564,15 +646,17 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 
 TEST(ChampionsLock, TwoGamesEndingTogetherBothEnterTheirWinners) {
   TempDir dir;
-  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  ASSERT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), "");
   ChampionRace race;
   std::string errorOne, errorTwo;
   ChampionRace::Run(
       [&] {
-        EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", " 5000"), &errorOne);
+        errorOne = Words(
+            EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("ANN", " 5000")).notKept);
       },
       [&] {
-        EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("BOB", " 7000"), &errorTwo);
+        errorTwo = Words(
+            EnterChampion(dir / "CHAMP.DAT", ChampionRecord::FromTexts("BOB", " 7000")).notKept);
       });
   EXPECT_EQ(errorOne, "");
   EXPECT_EQ(errorTwo, "");
@@ -597,11 +681,11 @@ TEST(ChampionsLock, AResetIsNeverUndoneByAGameEndingMeanwhile) {
     std::string resetError = "not run", gameError;
     std::vector<std::string> afterReset;
     auto reset = [&] {
-      resetError = WriteDefaultChampions(champ);
+      resetError = Words(WriteDefaultChampions(champ));
       afterReset = NamesIn(ReadBytes(champ));
     };
     auto gameEnd = [&] {
-      EnterChampion(champ, ChampionRecord::FromTexts("ANN", " 5000"), &gameError);
+      gameError = Words(EnterChampion(champ, ChampionRecord::FromTexts("ANN", " 5000")).notKept);
     };
     if (resetFirst)
       ChampionRace::Run(reset, gameEnd);

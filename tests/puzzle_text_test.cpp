@@ -14,6 +14,7 @@
 
 #include "data/puzzle_file.h"
 #include "file_faults.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "scripted_run.h"
 
 namespace spin {
@@ -28,13 +29,13 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 struct ToolRun {
-  int status;
+  ExitStatus status;
   std::string out, err;
 };
 
 ToolRun Export(const std::filesystem::path& dir) {
   std::ostringstream out, err;
-  int status = ExportPuzzles(dir, out, err);
+  ExitStatus status = ExportPuzzles(dir, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -42,7 +43,7 @@ ToolRun Import(const std::string& text, const std::filesystem::path& dir) {
   TempDir source;
   WriteBytes(source / "puzzles.txt", text);
   std::ostringstream out, err;
-  int status = ImportPuzzles(source / "puzzles.txt", dir, out, err);
+  ExitStatus status = ImportPuzzles(source / "puzzles.txt", dir, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -52,7 +53,7 @@ TEST(PuzzleText, ExportWritesUtf8OneLinePerRecordWithoutTheFill) {
                                        RecordBytes("  FOOD", "Cr\x88pe, SUZETTE") +
                                        std::string(20, 'C') + std::string(40, 'P'));
   ToolRun run = Export(dir.path());
-  EXPECT_EQ(run.status, kToolDone);
+  EXPECT_EQ(run.status, ExitStatus::Done);
   EXPECT_EQ(run.out, "ANIMALS\tBLUE WHALE\n  FOOD\tCrêpe, SUZETTE\n" + std::string(20, 'C') + "\t" +
                          std::string(40, 'P') + "\n");
   EXPECT_EQ(run.err, "");
@@ -100,9 +101,9 @@ TEST(PuzzleText, ExportThenImportIntoAnEmptyFolderGivesTheSameFile) {
     TempDir dir, empty;
     WriteBytes(dir / "SPINWORD.DAT", bytes);
     ToolRun exported = Export(dir.path());
-    ASSERT_EQ(exported.status, kToolDone) << exported.err;
+    ASSERT_EQ(exported.status, ExitStatus::Done) << exported.err;
     ToolRun imported = Import(exported.out, empty.path());
-    ASSERT_EQ(imported.status, kToolDone) << imported.err;
+    ASSERT_EQ(imported.status, ExitStatus::Done) << imported.err;
     if (bytes.empty()) {
       EXPECT_FALSE(std::filesystem::exists(empty / "SPINWORD.DAT"));
       continue;
@@ -114,15 +115,15 @@ TEST(PuzzleText, ExportThenImportIntoAnEmptyFolderGivesTheSameFile) {
   std::filesystem::copy_file(SPINWORD_STARTER_DAT, dir / "SPINWORD.DAT");
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), 688u * 60);
   ToolRun exported = Export(dir.path());
-  ASSERT_EQ(exported.status, kToolDone) << exported.err;
-  ASSERT_EQ(Import(exported.out, empty.path()).status, kToolDone);
+  ASSERT_EQ(exported.status, ExitStatus::Done) << exported.err;
+  ASSERT_EQ(Import(exported.out, empty.path()).status, ExitStatus::Done);
   EXPECT_EQ(ReadBytes(empty / "SPINWORD.DAT"), ReadBytes(dir / "SPINWORD.DAT"));
 }
 
 TEST(PuzzleText, ExportNeedsTheFile) {
   TempDir dir;
   ToolRun run = Export(dir.path());
-  EXPECT_EQ(run.status, kToolFileFailure);
+  EXPECT_EQ(run.status, ExitStatus::FileFailure);
   EXPECT_NE(run.err.find("there is no SPINWORD.DAT"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
 }
@@ -134,8 +135,8 @@ TEST(PuzzleText, ExportNamesWhatKeepsItFromTheFile) {
     c.make(dir.path());
     AsUnprivileged user;
     ToolRun run = Export(dir.path());
-    EXPECT_EQ(run.status, kToolFileFailure) << c.name;
-    EXPECT_EQ(run.err, "spinword: " + c.sentence + "\n") << c.name;
+    EXPECT_EQ(run.status, ExitStatus::FileFailure) << c.name;
+    EXPECT_EQ(run.err, "spinword: " + c.words + ".\n") << c.name;
   }
 
   // A read-only file in a read-only folder is exported all the same.
@@ -160,7 +161,7 @@ TEST(PuzzleText, ImportReadsUtf8AsWrittenAndSkipsBlankAndCommentLines) {
       "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ\t" +
           std::string(40, 'P'),  // 20 characters in 40 bytes; no line end at the end
       dir.path());
-  EXPECT_EQ(run.status, kToolDone) << run.err;
+  EXPECT_EQ(run.status, ExitStatus::Done) << run.err;
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
             RecordBytes("animals", "Blue Whale") + RecordBytes("FOOD", "Cr\x88pe, SUZETTE") +
                 RecordBytes("#1", "") + std::string(20, '\x90') + std::string(40, 'P'));
@@ -187,7 +188,7 @@ TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
           std::string(21, 'C') + "\tLONG CATEGORY\n" + "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ\tLONG\n" + "LONG\t" +
           std::string(41, 'P') + "\n",
       dir.path());
-  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_EQ(run.status, ExitStatus::Refused);
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
   const char* expected[] = {
       ": line 2: no tab between the category and the puzzle\n",
@@ -206,7 +207,7 @@ TEST(PuzzleText, ABadImportChangesNothingAndNamesEveryBadLine) {
 
   // Into a folder without the file, a bad import does not even create it.
   TempDir empty;
-  EXPECT_EQ(Import("NO TAB\n", empty.path()).status, kToolRefused);
+  EXPECT_EQ(Import("NO TAB\n", empty.path()).status, ExitStatus::Refused);
   EXPECT_FALSE(std::filesystem::exists(empty / "SPINWORD.DAT"));
 }
 
@@ -215,7 +216,7 @@ TEST(PuzzleText, ManyBadLinesAreCountedAfterAScreenful) {
   std::string text;
   for (int n = 0; n < 1000; ++n) text += "NO TAB " + std::to_string(n) + "\n";
   ToolRun run = Import(text, dir.path());
-  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_EQ(run.status, ExitStatus::Refused);
   EXPECT_NE(run.err.find(": line 20: no tab"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(": line 21:"), std::string::npos);
   EXPECT_NE(run.err.find(": ... and 980 more bad lines\n"), std::string::npos) << run.err;
@@ -229,7 +230,7 @@ TEST(PuzzleText, ALineLongerThan64KiBIsABadLineUnlessItIsACommentOrBlank) {
   ToolRun run =
       Import("#" + huge + "\n" + std::string(70000, ' ') + "\t\n" + "A\tB" + huge + "\nA\tONE\n",
              dir.path());
-  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_EQ(run.status, ExitStatus::Refused);
   EXPECT_NE(run.err.find(": line 3: the line is longer than 65536 bytes\n"), std::string::npos)
       << run.err.substr(0, 400);
   EXPECT_NE(run.err.find("1 bad line; nothing"), std::string::npos) << run.err.substr(0, 400);
@@ -248,7 +249,7 @@ TEST(PuzzleText, AnImportTextThatCannotBeReadIsNamed) {
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(ImportPuzzles(c.text, dir.path(), out, err), kToolFileFailure);
+    EXPECT_EQ(ImportPuzzles(c.text, dir.path(), out, err), ExitStatus::FileFailure);
     EXPECT_EQ(err.str(), c.message);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "SPINWORD.DAT"));
@@ -259,7 +260,7 @@ TEST(PuzzleText, PuzzlesAlreadyInTheFileAreSkippedRepeatsInTheTextKept) {
   WriteBytes(dir / "SPINWORD.DAT", RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN"));
   ToolRun run =
       Import("OTHER\tZEBRA\nBIRDS\tWREN\nBIRDS\tWREN\nBIRDS\tROBIN\nOTHER\tzebra\n", dir.path());
-  EXPECT_EQ(run.status, kToolDone);
+  EXPECT_EQ(run.status, ExitStatus::Done);
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"),
             RecordBytes("ANIMALS", "ZEBRA") + RecordBytes("BIRDS", "ROBIN") +
                 RecordBytes("BIRDS", "WREN") + RecordBytes("BIRDS", "WREN") +
@@ -275,16 +276,16 @@ TEST(PuzzleText, AnImportThatWouldPassTheRecordLimitIsRefused) {
   WriteBytes(dir / "SPINWORD.DAT", "");
   std::filesystem::resize_file(dir / "SPINWORD.DAT", uintmax_t{32765} * 60);
   ToolRun run = Import("A\tONE\nA\tTWO\nA\tTHREE\n", dir.path());
-  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_EQ(run.status, ExitStatus::Refused);
   EXPECT_NE(run.err.find("32767"), std::string::npos);
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32765} * 60);
-  EXPECT_EQ(Import("A\tONE\nA\tTWO\n", dir.path()).status, kToolDone);
+  EXPECT_EQ(Import("A\tONE\nA\tTWO\n", dir.path()).status, ExitStatus::Done);
   EXPECT_EQ(std::filesystem::file_size(dir / "SPINWORD.DAT"), uintmax_t{32767} * 60);
 
   // The reading stops at the limit: what comes after is not even looked at.
   std::filesystem::resize_file(dir / "SPINWORD.DAT", uintmax_t{32765} * 60);
   run = Import("A\tONE\nA\tTWO\nA\tTHREE\nNO TAB\n", dir.path());
-  EXPECT_EQ(run.status, kToolRefused);
+  EXPECT_EQ(run.status, ExitStatus::Refused);
   EXPECT_NE(run.err.find("up to line 3 would pass the most it can hold, 32767; nothing was "
                          "imported"),
             std::string::npos)
@@ -298,7 +299,7 @@ TEST(PuzzleText, AnImportStoppedByAFullDiskWritesNothing) {
   WriteBytes(dir / "SPINWORD.DAT", before);
   FileSizeLimit limit(150);
   ToolRun run = Import("A\tONE\nA\tTWO\nA\tTHREE\n", dir.path());
-  EXPECT_EQ(run.status, kToolFileFailure);
+  EXPECT_EQ(run.status, ExitStatus::FileFailure);
   EXPECT_NE(run.err.find("nothing was imported"), std::string::npos);
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
 }
@@ -321,7 +322,7 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
   WriteBytes(dir / ".SPINWORD.DAT.notes", "mine");
   struct stat old {};
   ASSERT_EQ(::stat((dir / "SPINWORD.DAT").c_str(), &old), 0);
-  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, kToolDone);
+  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, ExitStatus::Done);
   struct stat now {};
   ASSERT_EQ(::stat((dir / "SPINWORD.DAT").c_str(), &now), 0);
   EXPECT_NE(now.st_ino, old.st_ino);  // a new file, renamed over the old one
@@ -335,7 +336,7 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
   TempDir linked;
   std::filesystem::create_symlink(dir / "SPINWORD.DAT", linked / "SPINWORD.DAT");
   const ToolRun refused = Import("NEW\tTWO\n", linked.path());
-  EXPECT_EQ(refused.status, kToolFileFailure);
+  EXPECT_EQ(refused.status, ExitStatus::FileFailure);
   EXPECT_NE(refused.err.find("SPINWORD.DAT is a symbolic link"), std::string::npos) << refused.err;
   EXPECT_TRUE(std::filesystem::is_symlink(linked / "SPINWORD.DAT"));
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before + RecordBytes("NEW", "ONE"));
@@ -344,7 +345,7 @@ TEST(PuzzleText, AnImportReplacesTheFileWholeKeepingItsPermissions) {
 
   // A failed import leaves no new file behind either.
   FileSizeLimit limit(150);
-  EXPECT_EQ(Import("NEW\tTHREE\n", dir.path()).status, kToolFileFailure);
+  EXPECT_EQ(Import("NEW\tTHREE\n", dir.path()).status, ExitStatus::FileFailure);
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
 }
 
@@ -355,13 +356,13 @@ TEST(PuzzleText, AKilledImportsLeftoverGoesWithTheNextImportIntoAnEmptyFolder) {
     // An import under way holds the folder: a second one waits its turn, and
     // its new file is left alone.
     PuzzleFile importing;
-    ASSERT_EQ(importing.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import), "");
+    ASSERT_EQ(testing::Words(importing.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import)), "");
     ToolRun run = Import("NEW\tONE\n", dir.path());
-    EXPECT_EQ(run.status, kToolFileFailure);
+    EXPECT_EQ(run.status, ExitStatus::FileFailure);
     EXPECT_NE(run.err.find("SPINWORD.DAT is in use"), std::string::npos) << run.err;
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{".SPINWORD.DAT.0123abcd"});
   }
-  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, kToolDone);
+  ASSERT_EQ(Import("NEW\tONE\n", dir.path()).status, ExitStatus::Done);
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"SPINWORD.DAT"});
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), RecordBytes("NEW", "ONE"));
 }
@@ -372,9 +373,9 @@ TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {
   WriteBytes(dir / "SPINWORD.DAT", before);
   {
     PuzzleFile editor;
-    ASSERT_EQ(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit), "");
+    ASSERT_EQ(testing::Words(editor.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Edit)), "");
     ToolRun run = Import("NEW\tONE\n", dir.path());
-    EXPECT_EQ(run.status, kToolFileFailure);
+    EXPECT_EQ(run.status, ExitStatus::FileFailure);
     EXPECT_EQ(run.err,
               "spinword: SPINWORD.DAT is in use: another SPINWORD is editing it or importing into "
               "it. Nothing was imported.\n");
@@ -383,11 +384,30 @@ TEST(PuzzleText, AnImportLeavesAFileInUseOrReadOnlyAlone) {
   std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0444));
   AsUnprivileged user;
   ToolRun run = Import("NEW\tONE\n", dir.path());
-  EXPECT_EQ(run.status, kToolFileFailure);
+  EXPECT_EQ(run.status, ExitStatus::FileFailure);
   EXPECT_NE(run.err.find("SPINWORD.DAT is read-only: nothing can be imported into it."),
             std::string::npos)
       << run.err;
   EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before);
+}
+
+// The new file renamed into place lasts only once its folder is synced; a
+// folder that cannot be is said, with what the file holds now.
+TEST(PuzzleText, AnImportWhoseFolderCannotBeSyncedIsNotASuccess) {
+  TempDir dir;
+  const std::string before = RecordBytes("OLD", "PUZZLE");
+  WriteBytes(dir / "SPINWORD.DAT", before);
+  std::filesystem::permissions(dir / "SPINWORD.DAT", std::filesystem::perms(0666));
+  // Files may be made and renamed in it, but it may not be opened.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0733));
+  AsUnprivileged user;
+  ToolRun run = Import("NEW\tONE\n", dir.path());
+  EXPECT_EQ(run.status, ExitStatus::FileFailure);
+  EXPECT_EQ(run.err,
+            "spinword: SPINWORD.DAT now holds the new puzzles, but they may not last: its folder "
+            "could not be opened to store the change: permission to read it was refused\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadBytes(dir / "SPINWORD.DAT"), before + RecordBytes("NEW", "ONE"));
 }
 
 TEST(PuzzleText, TheCommandLineRunsBothTools) {

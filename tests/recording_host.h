@@ -30,7 +30,7 @@ class RecordingHost : public Host {
       hub = ScreenCells(machine.screen, kHubRow, kHubColumn, 10);
     frames.push_back(Frame{now, machine.screen.palette, hub});
   }
-  void BeforeKeyRead(Machine&) override { throw RunEnded{0}; }
+  void BeforeKeyRead(Machine&) override { throw RunEnded{ExitStatus::Done}; }
   void WaitUntil(Machine&, double until, bool) override {
     if (until > now) now = until;
   }

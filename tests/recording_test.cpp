@@ -32,6 +32,7 @@ using testing::FiveRounds;
 using testing::ReadBytes;
 using testing::RecordGame;
 using testing::TempDir;
+using testing::Words;
 using testing::WriteBytes;
 
 struct Result {
@@ -342,7 +343,7 @@ TEST_F(RecordedGame, ReplaysStopWhereTheyAreToldAndAtADay) {
 TEST(RecordedFiveRounds, ReplaysToTheEndInAFreshFolderAfterTheTopTenChanged) {
   TempDir dir, out, fresh;
   testing::WriteSamePhrase(dir / "SPINWORD.DAT");
-  ASSERT_EQ(WriteDefaultChampions(dir / "CHAMP.DAT"), "");
+  ASSERT_EQ(Words(WriteDefaultChampions(dir / "CHAMP.DAT")), "");
   const std::string champions = ReadBytes(dir / "CHAMP.DAT");
   const std::filesystem::path file = out / "game.rec";
   const std::string screen = RecordGame(FiveRounds(), dir.path(), file);

@@ -29,6 +29,7 @@ namespace {
 using testing::ReadBytes;
 using testing::RecordGame;
 using testing::TempDir;
+using testing::Words;
 using testing::WriteBytes;
 
 struct Outcome {
@@ -83,7 +84,7 @@ class ReplayFiles : public ::testing::Test {
   void SetUp() override {
     for (const TempDir* folder : {&data_, &recorded_}) {
       testing::WriteSamePhrase(*folder / "SPINWORD.DAT");
-      ASSERT_EQ(WriteDefaultChampions(*folder / "CHAMP.DAT"), "");
+      ASSERT_EQ(Words(WriteDefaultChampions(*folder / "CHAMP.DAT")), "");
     }
     screen_ = RecordGame("N N 1 \"ANN\" <Enter> <wait 6> <F1> <wait 4> L <wait 2>",
                          recorded_.path(), work_ / "game.rec");
@@ -167,6 +168,13 @@ TEST_F(ReplayFiles, AnOlderRecordingsFolderIsReadNoFurtherThanTheGameTakes) {
          ASSERT_EQ(::mkfifo((recorded_ / "SPINWORD.DAT").c_str(), 0644), 0);
        },
        "it is a named pipe, not a file"},
+      {"a symbolic link to a readable file, not followed",
+       [&] {
+         std::filesystem::rename(recorded_ / "CHAMP.DAT", work_ / "elsewhere.dat");
+         std::filesystem::create_symlink(work_ / "elsewhere.dat", recorded_ / "CHAMP.DAT");
+       },
+       "cannot copy " + (recorded_ / "CHAMP.DAT").string() +
+           ": it is a symbolic link, and SPINWORD does not follow links to its data files"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,6 +18,13 @@
 #include "loop/main_loop.h"
 #include "program/program.h"
 
+namespace spin {
+
+// An exit status in a failed test's message: its number.
+inline void PrintTo(ExitStatus status, std::ostream* os) { *os << ExitCode(status); }
+
+}  // namespace spin
+
 namespace spin::testing {
 
 // A fresh, empty directory, removed with the object.
@@ -89,7 +96,7 @@ inline ScriptedRun RunScript(const std::string& script, const std::filesystem::p
     if (atSnap) atSnap(name);
   });
   if (prepare) prepare(*run.program);
-  run.status = Run(*run.program, until);
+  run.status = ExitCode(Run(*run.program, until));
   return run;
 }
 

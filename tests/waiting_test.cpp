@@ -50,7 +50,7 @@ Counted CountWaits(Phase from, const std::string& script, std::function<void(Pro
   auto parsed = ParseKeyScript(script);
   CountingHost host(std::get<KeyScript>(std::move(parsed)), 43200, 7200);
   Program p(host, dir.path());
-  EXPECT_EQ(p.puzzles.Open(p.PuzzlePath()), "");
+  EXPECT_EQ(testing::Words(p.puzzles.Open(p.PuzzlePath())), "");
   p.puzzleCount = p.puzzles.CountPuzzles();
   AttachCommandKeys(p);
   PrepareGameScreen(p);

@@ -671,7 +671,7 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheRun) {
     host_->WaitUntil(machine_, host_->Elapsed() + 5, false);
     FAIL() << "the wait went on after the window was closed";
   } catch (const RunEnded& ended) {
-    EXPECT_EQ(ended.exitStatus, 0);
+    EXPECT_EQ(ended.exitStatus, ExitStatus::Done);
   }
 }
 
@@ -693,7 +693,7 @@ TEST_F(WindowHostTest, ClosingTheWindowOrCtrlQEndsTheProgramAtAnyScreen) {
     Program program(*host_, dir.path());
     program.phase = c.from;
     c.end();
-    EXPECT_EQ(spin::Run(program), 0);
+    EXPECT_EQ(spin::Run(program), ExitStatus::Done);
     EXPECT_FALSE(program.puzzles.IsOpen());
   }
 }
@@ -714,7 +714,7 @@ TEST_F(WindowHostTest, AnEndingMessageStaysUntilAKey) {
   Program program(*host_, dir.path());
   program.phase = Phase::GameStart;
   PushKeyDown(SDL_SCANCODE_ESCAPE, KMOD_NONE);  // cuts the set-up pause short
-  ASSERT_EQ(spin::Run(program), 1);
+  ASSERT_EQ(spin::Run(program), ExitStatus::Failed);
   EXPECT_EQ(program.endMessage, "SPINWORD.DAT file not found to run this program.");
   // The key typed before the message does not take it away; the next one does.
   std::thread typist([] {

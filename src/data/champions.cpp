@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_file.h"
@@ -36,16 +37,16 @@ ChampionList EnteredList(ChampionList list, const ChampionRecord& winner) {
   return list;
 }
 
-constexpr const char* kKeptReplacing = "other programs kept replacing CHAMP.DAT";
+// A failure of the champions file.
+FileError Failure(FileAction action, int error, FileProblem problem = FileProblem::System) {
+  return {.action = action, .file = kChampionsFileName, .error = error, .problem = problem};
+}
 
-// Without following a link: one in the list's place (put there by another
-// user of the folder, say) must not have another file written as the list.
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
-
-// The champions file's failures in words: a read and a write of it.
-std::string ReadReason(int error) { return FileErrorText({FileAction::Read, "CHAMP.DAT", error}); }
-std::string WriteReason(int error) {
-  return FileErrorText({FileAction::Write, "CHAMP.DAT", error});
+FileError NotAFile(mode_t mode) {
+  return {.action = FileAction::Read,
+          .file = kChampionsFileName,
+          .problem = FileProblem::NotAFile,
+          .mode = mode};
 }
 
 // The time a writer holds the lock, from its read to its write, made longer
@@ -76,30 +77,30 @@ ChampionList DefaultChampions() {
   return list;
 }
 
-std::string WriteDefaultChampions(const std::filesystem::path& file) {
+Expected<void, FileError> WriteDefaultChampions(const std::filesystem::path& file) {
   for (int attempt = 1;; ++attempt) {
     bool created = false;
-    FileDescriptor fd = FileDescriptor::Open(file, O_RDWR | kOpenFlags);
+    FileDescriptor fd = OpenDataFile(file, O_RDWR);
     if (!fd && errno == ENOENT) {
       // O_EXCL, so that the undo below removes only a file made here.
-      fd = FileDescriptor::Open(file, O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+      fd = OpenDataFile(file, O_RDWR | O_CREAT | O_EXCL);
       created = fd.IsOpen();
     }
-    if (!fd) return OpenFailureReason(file, errno, FileAction::Write);
+    if (!fd) return Unexpected(OpenFailure(file, errno, FileAction::Write));
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0) return ReadReason(errno);
-    if (!S_ISREG(st.st_mode)) return NotAFileReason("CHAMP.DAT", st.st_mode);
+    if (fstat(fd.get(), &st) != 0) return Unexpected(Failure(FileAction::Read, errno));
+    if (!S_ISREG(st.st_mode)) return Unexpected(NotAFile(st.st_mode));
     // A game ending meanwhile enters its winner before the reset or after
     // it, never into the list the reset has just replaced.
     if (LockRecordFile(fd.get(), file, true) == RecordFileLock::Replaced) {
       if (attempt < kLockAttempts) continue;
-      return kKeptReplacing;
+      return Unexpected(Failure(FileAction::Write, 0, FileProblem::KeptReplacing));
     }
     HoldForTests();
     const int error = WriteRecords(fd.get(), 0, ListBytes(DefaultChampions()));
     if (error == 0) return {};
     if (created) (void)::unlink(file.c_str());
-    return WriteReason(error);
+    return Unexpected(Failure(FileAction::Write, error));
   }
 }
 
@@ -120,22 +121,21 @@ void SortChampions(ChampionList& list) {
   }
 }
 
-ChampionList EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner,
-                           std::string* error) {
+EnteredChampion EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner) {
   ChampionList list;
   for (int attempt = 1;; ++attempt) {
-    error->clear();
+    std::optional<FileError> notKept;
     list.fill(ChampionRecord::FromTexts("", ""));
-    FileDescriptor fd = FileDescriptor::Open(file, O_RDWR | O_CREAT | kOpenFlags, 0666);
+    FileDescriptor fd = OpenDataFile(file, O_RDWR | O_CREAT);
     bool writable = fd.IsOpen();
     if (!fd) {
-      *error = OpenFailureReason(file, errno, FileAction::Write);
-      fd = FileDescriptor::Open(file, O_RDONLY | kOpenFlags);  // what can be read is shown
+      notKept = OpenFailure(file, errno, FileAction::Write);
+      fd = OpenDataFile(file, O_RDONLY);  // what can be read is shown
     }
     struct stat st {};
     if (fd.IsOpen() && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) {
-      if (error->empty()) *error = NotAFileReason("CHAMP.DAT", st.st_mode);
-      return EnteredList(list, winner);
+      if (!notKept) notKept = NotAFile(st.st_mode);
+      return {EnteredList(list, winner), notKept};
     }
     if (fd.IsOpen()) {
       // Held from the read to the write, so that two games ending together
@@ -143,14 +143,14 @@ ChampionList EnterChampion(const std::filesystem::path& file, const ChampionReco
       // before it.
       if (LockRecordFile(fd.get(), file, true) == RecordFileLock::Replaced) {
         if (attempt < kLockAttempts) continue;
-        if (error->empty()) *error = kKeptReplacing;
-        return EnteredList(list, winner);
+        if (!notKept) notKept = Failure(FileAction::Write, 0, FileProblem::KeptReplacing);
+        return {EnteredList(list, winner), notKept};
       }
       // Records the file lacks read as blanks, below every score.
       std::span<char> topTen(reinterpret_cast<char*>(list.data()),
                              (kChampionRecords - 1) * kChampionRecordSize);
       if (int e = ReadRecords(fd.get(), 0, topTen, ' '); e != 0) {
-        if (error->empty()) *error = ReadReason(e);
+        if (!notKept) notKept = Failure(FileAction::Read, e);
         writable = false;
       }
       HoldForTests();
@@ -161,9 +161,10 @@ ChampionList EnterChampion(const std::filesystem::path& file, const ChampionReco
       // short gets blanks for the records it lacked.
       ChampionList records = list;
       records.back() = winner;
-      if (int e = WriteRecords(fd.get(), 0, ListBytes(records)); e != 0) *error = WriteReason(e);
+      if (int e = WriteRecords(fd.get(), 0, ListBytes(records)); e != 0)
+        notKept = Failure(FileAction::Write, e);
     }
-    return list;
+    return {list, notKept};
   }
 }
 

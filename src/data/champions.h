@@ -5,8 +5,12 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "data/expected.h"
+#include "data/file_error.h"
 
 namespace spin {
 
@@ -46,18 +50,20 @@ void SortChampions(ChampionList& list);
 // score is 0, and records 1 to 10 with the winner as record 11 are written
 // back in one write, synced, undone if it fails. From the read to the write
 // it holds the writers' lock of the file (LockRecordFile), waiting for it if
-// another game or a reset has it. Returns the list as it now
-// stands (its eleventh entry the one that dropped out); `error` gets "" or,
-// when the file could not be read or written, why. The list is right either
-// way: an unwritable file only means it is not kept.
-ChampionList EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner,
-                           std::string* error);
+// another game or a reset has it. The list it gives is the list as it now
+// stands (its eleventh entry the one that dropped out), with why it could not
+// be kept when the file could not be read or written. The list is right
+// either way: an unwritable file only means it is not kept.
+struct EnteredChampion {
+  ChampionList list;
+  std::optional<FileError> notKept;
+};
+EnteredChampion EnterChampion(const std::filesystem::path& file, const ChampionRecord& winner);
 
 // Writes the default entries as records 1 to 11 of `file` (created if
 // missing; records beyond 11 are left alone) and syncs them to the disk,
-// under the writers' lock, as EnterChampion writes. A
-// failure puts the file back as it was and returns the reason in plain
-// words; success returns "".
-std::string WriteDefaultChampions(const std::filesystem::path& file);
+// under the writers' lock, as EnterChampion writes. A failure puts the file
+// back as it was.
+Expected<void, FileError> WriteDefaultChampions(const std::filesystem::path& file);
 
 }  // namespace spin

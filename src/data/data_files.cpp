@@ -1,9 +1,12 @@
 #include "data/data_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "machine/printable.h"
 
@@ -29,6 +32,61 @@ bool SameNameAsideFromCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+std::filesystem::path PuzzleFileIn(const std::filesystem::path& folder) {
+  return folder / kPuzzleFileName;
+}
+
+std::filesystem::path ChampionsFileIn(const std::filesystem::path& folder) {
+  return folder / kChampionsFileName;
+}
+
+bool NameTaken(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+FileDescriptor OpenDataFile(const std::filesystem::path& file, int access, mode_t mode) {
+  return FileDescriptor::Open(file, access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, mode);
+}
+
+Expected<std::string, FileError> ReadWholeDataFile(const std::filesystem::path& file,
+                                                   uint64_t maxBytes) {
+  const auto failed = [](FileError failure) { return Unexpected(std::move(failure)); };
+  FileDescriptor fd = OpenDataFile(file, O_RDONLY);
+  if (!fd) {
+    const int error = errno;
+    if (error == ENOENT)
+      return failed({.action = FileAction::Read, .error = error, .problem = FileProblem::Missing});
+    FileError failure = OpenFailure(file, error, FileAction::Read);
+    // Beyond a link, the system's words say it.
+    if (failure.problem != FileProblem::SymbolicLink)
+      failure = {.action = FileAction::Read, .error = error};
+    failure.file.clear();
+    return failed(std::move(failure));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return failed({.action = FileAction::Read, .error = errno});
+  if (!S_ISREG(st.st_mode))
+    return failed(
+        {.action = FileAction::Read, .problem = FileProblem::NotAFile, .mode = st.st_mode});
+  const FileError tooLarge{
+      .action = FileAction::Read, .problem = FileProblem::TooLarge, .size = maxBytes};
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return failed(tooLarge);
+  // The file may have grown since: no more than one byte past the limit is read.
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const size_t room = maxBytes + 1 - bytes.size();
+    const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed({.action = FileAction::Read, .error = errno});
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > maxBytes) return failed(tooLarge);
+  }
+  return bytes;
+}
 
 const DataFileKind* DataFileNamed(std::string_view name) {
   for (const DataFileKind& kind : kDataFiles)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/record_file.h"
 
 namespace spin {
@@ -35,36 +36,8 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-constexpr const char* kFileName = "SPINWORD.DAT";
-
-// The puzzle file's failures in words: a read and a write of it.
-std::string ReadReason(int error) { return FileErrorText({FileAction::Read, kFileName, error}); }
-std::string WriteReason(int error) { return FileErrorText({FileAction::Write, kFileName, error}); }
-
-// A change asked of a file that is not open, or not open for it.
-constexpr const char* kNotOpenForWriting = "the puzzle file is not open for writing";
-constexpr const char* kNotOpen = "the puzzle file is not open";
-
-std::string Sentence(const std::string& reason) {
-  return "SPINWORD.DAT could not be opened: " + reason + ".";
-}
-
-// An open that failed, in a whole sentence: what stands in the way of
-// reaching or reading the file stands alone, anything else follows "could
-// not be opened".
-std::string OpenFailure(const std::filesystem::path& path, int error, FileAction action) {
-  const std::string reason = OpenFailureReason(path, error, action);
-  if (reason.starts_with(path.filename().string() + " cannot") ||
-      reason == SymbolicLinkReason(path.filename().string()))
-    return reason + ".";
-  return Sentence(reason);
-}
-
-// O_NONBLOCK: a FIFO in the file's place must not hang the program; it is
-// refused like any file that is not an ordinary one. O_NOFOLLOW: a link in
-// the file's place (put there by another user of the folder, say) must not
-// send the editor's writes to another file; it is refused.
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+// A FIFO in the file's place must not hang the program (OpenDataFile does
+// not wait on one); it is refused like any file that is not an ordinary one.
 
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -107,7 +80,7 @@ class NewFile {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::filesystem::path path = folder / NewFileName(name, random());
-      fd_ = FileDescriptor::Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      fd_ = OpenDataFile(path, O_WRONLY | O_CREAT | O_EXCL);
       if (fd_) {
         path_ = path;
         return 0;
@@ -174,14 +147,21 @@ int64_t CountForLength(uint64_t bytes) {
   return static_cast<int64_t>(whole);
 }
 
-std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse use) {
+Expected<void, FileError> PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse use) {
   Close();
   const bool locked = use == PuzzleFileUse::Edit || use == PuzzleFileUse::Import;
+  const auto refused = [&](FileProblem problem) {
+    return Unexpected(
+        FileError{.file = path.filename().string(), .problem = problem, .opening = true});
+  };
   for (int attempt = 1;; ++attempt) {
     Opened opened = use == PuzzleFileUse::Export   ? OpenToExport(path)
                     : use == PuzzleFileUse::Import ? OpenToImport(path)
                                                    : OpenToPlay(path);
-    if (!opened.failure.empty()) return opened.failure;
+    if (opened.failure) {
+      opened.failure->opening = true;
+      return Unexpected(std::move(*opened.failure));
+    }
     if (!opened.fd) {
       // No file yet: Replace makes it.
       path_ = path;
@@ -190,13 +170,12 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
     }
     if (locked) {
       const RecordFileLock lock = LockRecordFile(opened.fd.get(), opened.target, false);
-      if (lock == RecordFileLock::InUse)
-        return "SPINWORD.DAT is in use: another SPINWORD is editing it or importing into it.";
+      if (lock == RecordFileLock::InUse) return refused(FileProblem::InUse);
       // A file renamed over this one before the lock was taken is the file
       // now: the open starts again with it.
       if (lock == RecordFileLock::Replaced) {
         if (attempt < kLockAttempts) continue;
-        return Sentence("other programs kept replacing it");
+        return refused(FileProblem::KeptReplacing);
       }
     }
     return KeepIfUsable(std::move(opened), use);
@@ -208,12 +187,14 @@ std::string PuzzleFile::Open(const std::filesystem::path& path, PuzzleFileUse us
 PuzzleFile::Opened PuzzleFile::OpenToPlay(const std::filesystem::path& path) {
   Opened opened;
   opened.target = path;
-  opened.fd = FileDescriptor::Open(path, O_RDWR | O_CREAT | kOpenFlags, 0666);
+  opened.fd = OpenDataFile(path, O_RDWR | O_CREAT);
   if (!opened.fd && IsRefusal(errno)) {
-    opened.fd = FileDescriptor::Open(path, O_RDONLY | kOpenFlags);
+    const int refusal = errno;
+    opened.fd = OpenDataFile(path, O_RDONLY);
     // Missing and not creatable, or not readable either.
     if (!opened.fd && errno == ENOENT)
-      opened.failure = Sentence("the folder may not be written to");
+      opened.failure = FileError{
+          .action = FileAction::Create, .file = path.filename().string(), .error = refusal};
     else if (!opened.fd)
       opened.failure = OpenFailure(path, errno, FileAction::Read);
     opened.readOnly = true;
@@ -228,7 +209,7 @@ PuzzleFile::Opened PuzzleFile::OpenToExport(const std::filesystem::path& path) {
   Opened opened;
   opened.readOnly = true;
   opened.target = path;
-  opened.fd = FileDescriptor::Open(path, O_RDONLY | kOpenFlags);
+  opened.fd = OpenDataFile(path, O_RDONLY);
   if (!opened.fd) opened.failure = OpenFailure(path, errno, FileAction::Read);
   return opened;
 }
@@ -237,12 +218,13 @@ PuzzleFile::Opened PuzzleFile::OpenToExport(const std::filesystem::path& path) {
 PuzzleFile::Opened PuzzleFile::OpenToImport(const std::filesystem::path& path) {
   Opened opened;
   opened.target = path;
-  opened.fd = FileDescriptor::Open(path, O_RDWR | kOpenFlags);
+  opened.fd = OpenDataFile(path, O_RDWR);
   if (!opened.fd && errno == ENOENT) return opened;
   if (!opened.fd && IsRefusal(errno)) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      opened.failure = "SPINWORD.DAT is read-only: nothing can be imported into it.";
+      opened.failure =
+          FileError{.file = path.filename().string(), .problem = FileProblem::CannotImportInto};
       return opened;
     }
   }
@@ -250,14 +232,24 @@ PuzzleFile::Opened PuzzleFile::OpenToImport(const std::filesystem::path& path) {
   return opened;
 }
 
-std::string PuzzleFile::KeepIfUsable(Opened opened, PuzzleFileUse use) {
+Expected<void, FileError> PuzzleFile::KeepIfUsable(Opened opened, PuzzleFileUse use) {
+  FileError failure{
+      .action = FileAction::Read, .file = opened.target.filename().string(), .opening = true};
   struct stat st {};
-  if (fstat(opened.fd.get(), &st) != 0) return Sentence(ReadReason(errno));
-  if (!S_ISREG(st.st_mode)) return Sentence(NotAFileReason(kFileName, st.st_mode));
+  if (fstat(opened.fd.get(), &st) != 0) {
+    failure.error = errno;
+    return Unexpected(std::move(failure));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    failure.problem = FileProblem::NotAFile;
+    failure.mode = st.st_mode;
+    return Unexpected(std::move(failure));
+  }
   const int64_t records = CountForLength(static_cast<uint64_t>(st.st_size));
   if (records > kMaxPuzzles) {
-    return "SPINWORD.DAT holds " + std::to_string(records) +
-           " puzzles, more than the 32767 SPINWORD can use.";
+    failure.problem = FileProblem::TooManyPuzzles;
+    failure.size = static_cast<uint64_t>(records);
+    return Unexpected(std::move(failure));
   }
   fd_ = std::move(opened.fd);
   readOnly_ = opened.readOnly;
@@ -270,10 +262,11 @@ std::string PuzzleFile::KeepIfUsable(Opened opened, PuzzleFileUse use) {
   owner_ = st.st_uid;
   group_ = st.st_gid;
   NoteFile(st);
-  return importing_ ? LockFolder() : std::string();
+  if (importing_) return LockFolder();
+  return {};
 }
 
-std::string PuzzleFile::LockFolder() {
+Expected<void, FileError> PuzzleFile::LockFolder() {
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
   FileDescriptor fd = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A folder that cannot be opened or locked: the import goes on, and
@@ -281,8 +274,10 @@ std::string PuzzleFile::LockFolder() {
   if (!fd) return {};
   const RecordFileLock lock = LockRecordFile(fd.get(), folder, false);
   if (lock == RecordFileLock::InUse) {
+    FileError failure = Failure(FileProblem::FolderInUse);
+    failure.opening = true;
     Close();
-    return "SPINWORD.DAT is in use: another SPINWORD is importing into its folder.";
+    return Unexpected(std::move(failure));
   }
   if (lock == RecordFileLock::Held) folderLock_ = std::move(fd);
   return {};
@@ -294,32 +289,35 @@ void PuzzleFile::Close() {
   readOnly_ = false;
   watched_ = false;
   importing_ = false;
-  changedElsewhere_ = false;
   path_.clear();
-  readError_.clear();
+  readError_.reset();
 }
 
-std::string PuzzleFile::CheckUnchanged() {
-  changedElsewhere_ = false;
+FileError PuzzleFile::Failure(FileAction action, int error) const {
+  return {.action = action, .file = path_.filename().string(), .error = error};
+}
+
+FileError PuzzleFile::Failure(FileProblem problem, FileAction action) const {
+  return {.action = action, .file = path_.filename().string(), .problem = problem};
+}
+
+Expected<void, FileError> PuzzleFile::CheckUnchanged() {
   if (!watched_) return {};
   struct stat opened {};
   struct stat atPath {};
-  if (fstat(fd_.get(), &opened) != 0) return WriteReason(errno);
-  std::string change;
+  if (fstat(fd_.get(), &opened) != 0) return Unexpected(Failure(FileAction::Write, errno));
   if (::stat(path_.c_str(), &atPath) != 0) {
-    change = errno == ENOENT ? "another program removed SPINWORD.DAT under the editor"
-                             : "SPINWORD.DAT can no longer be reached where the editor found it";
-  } else if (atPath.st_dev != device_ || atPath.st_ino != inode_) {
-    change = "another program replaced SPINWORD.DAT under the editor";
-  } else if (opened.st_size != length_) {
-    change = "another program changed the length of SPINWORD.DAT under the editor";
-  } else if (!SameTime(opened.st_mtim, modified_) || !SameTime(opened.st_ctim, changed_)) {
-    // A copy of the same length written into it (cp of a backup) keeps the
-    // file and its length; only its times tell.
-    change = "another program wrote into SPINWORD.DAT under the editor";
+    return Unexpected(Failure(errno == ENOENT ? FileProblem::RemovedUnderEditor
+                                              : FileProblem::UnreachableUnderEditor));
   }
-  changedElsewhere_ = !change.empty();
-  return change;
+  if (atPath.st_dev != device_ || atPath.st_ino != inode_)
+    return Unexpected(Failure(FileProblem::ReplacedUnderEditor));
+  if (opened.st_size != length_) return Unexpected(Failure(FileProblem::ResizedUnderEditor));
+  // A copy of the same length written into it (cp of a backup) keeps the
+  // file and its length; only its times tell.
+  if (!SameTime(opened.st_mtim, modified_) || !SameTime(opened.st_ctim, changed_))
+    return Unexpected(Failure(FileProblem::WrittenUnderEditor));
+  return {};
 }
 
 void PuzzleFile::NoteFile(const struct stat& st) {
@@ -338,7 +336,7 @@ int16_t PuzzleFile::CountPuzzles() {
   int error = 0;
   const int64_t length = FileLength(fd_.get(), error);
   if (length < 0) {
-    readError_ = ReadReason(error);
+    readError_ = Failure(FileAction::Read, error);
     return 0;
   }
   // Open refuses longer files; only another program could have grown it.
@@ -346,49 +344,60 @@ int16_t PuzzleFile::CountPuzzles() {
       std::min<int64_t>(CountForLength(static_cast<uint64_t>(length)), kMaxPuzzles));
 }
 
-std::string PuzzleFile::ReadAt(int64_t offset, std::span<char> bytes) {
+Expected<void, FileError> PuzzleFile::ReadAt(int64_t offset, std::span<char> bytes) {
   if (!fd_) {
     std::fill(bytes.begin(), bytes.end(), ' ');
-    return kNotOpen;
+    return Unexpected(Failure(FileProblem::NotOpen, FileAction::Read));
   }
   // A last record cut short reads as if filled out with blanks, as a field
   // is: zero bytes would be tiles that no key reveals or types.
-  const int error = ReadRecords(fd_.get(), offset, bytes, ' ');
-  return error == 0 ? std::string() : ReadReason(error);
+  if (const int error = ReadRecords(fd_.get(), offset, bytes, ' '); error != 0)
+    return Unexpected(Failure(FileAction::Read, error));
+  return {};
 }
 
 PuzzleRecord PuzzleFile::ReadPuzzle(int32_t n) {
   std::array<char, kPuzzleRecordSize> bytes{};
-  if (std::string error = ReadAt(int64_t{n - 1} * kPuzzleRecordSize, bytes); !error.empty())
-    readError_ = error;
+  if (auto read = ReadAt(int64_t{n - 1} * kPuzzleRecordSize, bytes); !read)
+    readError_ = read.error();
   PuzzleRecord r;
   std::copy_n(bytes.begin(), kCategoryWidth, r.category.begin());
   std::copy_n(bytes.begin() + kCategoryWidth, kPuzzleWidth, r.puzzle.begin());
   return r;
 }
 
-std::string PuzzleFile::TakeReadError() { return std::exchange(readError_, {}); }
+std::optional<FileError> PuzzleFile::TakeReadError() { return std::exchange(readError_, {}); }
 
-std::string PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
-  if (!fd_) return kNotOpenForWriting;
-  if (readOnly_) return "the puzzle file is read-only";
-  if (std::string e = CheckUnchanged(); !e.empty()) return e;
-  const int failure = WriteRecords(fd_.get(), offset, bytes);
-  NoteChange();
-  return failure == 0 ? std::string() : WriteReason(failure);
+Expected<std::vector<PuzzleRecord>, FileError> PuzzleFile::ReadAll() {
+  const int32_t count = CountPuzzles();
+  std::vector<PuzzleRecord> records;
+  records.reserve(static_cast<size_t>(count));
+  for (int32_t n = 1; n <= count; ++n) records.push_back(ReadPuzzle(n));
+  if (std::optional<FileError> failure = TakeReadError()) return Unexpected(std::move(*failure));
+  return records;
 }
 
-std::string PuzzleFile::WritePuzzle(int32_t n, const PuzzleRecord& record) {
+Expected<void, FileError> PuzzleFile::WriteAt(int64_t offset, std::span<const char> bytes) {
+  if (!fd_) return Unexpected(Failure(FileProblem::NotOpen));
+  if (readOnly_) return Unexpected(Failure(FileProblem::ReadOnly));
+  if (auto unchanged = CheckUnchanged(); !unchanged) return unchanged;
+  const int failure = WriteRecords(fd_.get(), offset, bytes);
+  NoteChange();
+  if (failure != 0) return Unexpected(Failure(FileAction::Write, failure));
+  return {};
+}
+
+Expected<void, FileError> PuzzleFile::WritePuzzle(int32_t n, const PuzzleRecord& record) {
   std::array<char, kPuzzleRecordSize> bytes;
   std::copy(record.category.begin(), record.category.end(), bytes.begin());
   std::copy(record.puzzle.begin(), record.puzzle.end(), bytes.begin() + kCategoryWidth);
   return WriteAt(int64_t{n - 1} * kPuzzleRecordSize, bytes);
 }
 
-std::string PuzzleFile::TruncatePuzzleFile(int32_t k) {
-  if (!fd_) return kNotOpenForWriting;
-  if (readOnly_) return "the puzzle file is read-only";
-  if (std::string e = CheckUnchanged(); !e.empty()) return e;
+Expected<void, FileError> PuzzleFile::TruncatePuzzleFile(int32_t k) {
+  if (!fd_) return Unexpected(Failure(FileProblem::NotOpen));
+  if (readOnly_) return Unexpected(Failure(FileProblem::ReadOnly));
+  if (auto unchanged = CheckUnchanged(); !unchanged) return unchanged;
   const off_t length = static_cast<off_t>(int64_t{std::max(k, 0)} * kPuzzleRecordSize);
   int failure = 0;
   while (::ftruncate(fd_.get(), length) != 0) {
@@ -398,32 +407,34 @@ std::string PuzzleFile::TruncatePuzzleFile(int32_t k) {
   }
   if (failure == 0 && ::fsync(fd_.get()) != 0) failure = errno;
   NoteChange();
-  return failure == 0 ? std::string() : WriteReason(failure);
+  if (failure != 0) return Unexpected(Failure(FileAction::Write, failure));
+  return {};
 }
 
-std::string PuzzleFile::RemoveRecord(int32_t n, int32_t count) {
+Expected<void, FileError> PuzzleFile::RemoveRecord(int32_t n, int32_t count) {
   const PuzzleRecord last = ReadPuzzle(count);
   const PuzzleRecord old = ReadPuzzle(n);
-  if (std::string e = TakeReadError(); !e.empty()) return e;
+  if (std::optional<FileError> failure = TakeReadError()) return Unexpected(std::move(*failure));
   // The last record takes the freed slot (the last one is written onto itself).
-  if (std::string e = WritePuzzle(n, last); !e.empty()) return e;
+  if (auto moved = WritePuzzle(n, last); !moved) return moved;
   // Between these two steps the file holds the last puzzle twice; a crash
   // here leaves it so. The order is the deletion's own and stays.
-  if (std::string e = TruncatePuzzleFile(count - 1); !e.empty()) {
+  if (auto cut = TruncatePuzzleFile(count - 1); !cut) {
     if (n != count) (void)WritePuzzle(n, old);
-    return e;
+    return cut;
   }
   return {};
 }
 
-std::string PuzzleFile::AppendPuzzles(int32_t count, std::span<const PuzzleRecord> records) {
+Expected<void, FileError> PuzzleFile::AppendPuzzles(int32_t count,
+                                                    std::span<const PuzzleRecord> records) {
   const std::vector<char> bytes = RecordBytes(records);
   if (bytes.empty()) return {};
   return WriteAt(int64_t{count} * kPuzzleRecordSize, bytes);
 }
 
-std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
-  if (!importing_) return kNotOpenForWriting;
+Expected<void, FileError> PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
+  if (!importing_) return Unexpected(Failure(FileProblem::NotOpen));
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
   const std::string name = path_.filename().string();
   if (folderLock_ || fd_) {
@@ -434,27 +445,44 @@ std::string PuzzleFile::Replace(std::span<const PuzzleRecord> records) {
       if (IsNewFileName(entry.path().filename().string(), name))
         std::filesystem::remove(entry.path(), ec);
   }
+  const auto failed = [&](int error) { return Unexpected(Failure(FileAction::Write, error)); };
   NewFile file;
-  if (int e = file.Create(folder, name); e != 0) return WriteReason(e);
+  if (int e = file.Create(folder, name); e != 0) return failed(e);
   if (fd_) {
     // The new file takes the old one's permissions and, where allowed, owner.
     (void)::fchmod(file.fd(), mode_ & 07777);
     (void)::fchown(file.fd(), owner_, group_);
   }
-  if (int e = WriteRecords(file.fd(), 0, RecordBytes(records)); e != 0) return WriteReason(e);
-  if (int e = file.Close(); e != 0) return WriteReason(e);
+  if (int e = WriteRecords(file.fd(), 0, RecordBytes(records)); e != 0) return failed(e);
+  if (int e = file.Close(); e != 0) return failed(e);
   if (fd_) {
-    if (::rename(file.path().c_str(), path_.c_str()) != 0) return WriteReason(errno);
+    if (::rename(file.path().c_str(), path_.c_str()) != 0) return failed(errno);
   } else if (int e = RenameNoReplace(file.path(), path_); e != 0) {
-    if (e == EEXIST) return "another program made SPINWORD.DAT while the import ran";
-    return WriteReason(e);
+    if (e == EEXIST) return Unexpected(Failure(FileProblem::MadeDuringImport));
+    return failed(e);
   }
   file.Keep();
-  // The rename itself reaches the disk with the folder. A file system that
-  // cannot sync a folder has done what it can.
-  if (FileDescriptor dir = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    (void)::fsync(dir.get());
+  // The rename itself lasts only once the folder is synced (on the page,
+  // that sync is what stores it). A file system that cannot sync a folder
+  // has done what it can; any other failure leaves a change that may be
+  // lost, and is said.
+  const auto notLasting = [&](FileAction action, int error) {
+    FileError failure = Failure(FileProblem::NotLasting, action);
+    failure.error = error;
+    return Unexpected(std::move(failure));
+  };
+  const FileDescriptor dir = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!dir) return notLasting(FileAction::Read, errno);
+  if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
+    return notLasting(FileAction::Write, errno);
   return {};
+}
+
+Expected<std::vector<PuzzleRecord>, FileError> ReadPuzzleFile(const std::filesystem::path& path) {
+  PuzzleFile file;
+  if (auto opened = file.Open(path, PuzzleFileUse::Export); !opened)
+    return Unexpected(std::move(opened.error()));
+  return file.ReadAll();
 }
 
 int32_t PuzzleFile::FirstWithPuzzle(const PuzzleField& puzzle, int32_t count) {
@@ -462,8 +490,8 @@ int32_t PuzzleFile::FirstWithPuzzle(const PuzzleField& puzzle, int32_t count) {
   for (int32_t first = 1; first <= count; first += kRecordsPerBlock) {
     const int32_t inBlock = std::min(kRecordsPerBlock, count - first + 1);
     std::span<char> bytes(block.data(), static_cast<size_t>(inBlock) * kPuzzleRecordSize);
-    if (std::string e = ReadAt(int64_t{first - 1} * kPuzzleRecordSize, bytes); !e.empty()) {
-      readError_ = e;
+    if (auto read = ReadAt(int64_t{first - 1} * kPuzzleRecordSize, bytes); !read) {
+      readError_ = read.error();
       return 0;
     }
     for (int32_t i = 0; i < inBlock; ++i) {

@@ -9,10 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "data/expected.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 
@@ -79,8 +82,7 @@ enum class PuzzleFileUse {
 // file twice, in the freed slot and at the end. (A power failure during a
 // record's write may still tear that one record; an import is safe from it.)
 //
-// Operations that can fail return "" when they succeed, otherwise the reason
-// in plain words ("the disk is full"), ready to be shown on the screen.
+// Operations that can fail say why in a FileError.
 class PuzzleFile {
  public:
   PuzzleFile() = default;
@@ -89,18 +91,16 @@ class PuzzleFile {
   ~PuzzleFile() { Close(); }
 
   // OpenPuzzleFile: opens the file for `use` (see PuzzleFileUse). A file
-  // that may only be read is opened for reading; its writes then fail with a
-  // message. Returns "" or a whole sentence saying why the file cannot be
-  // used (a file of more than 32767 records is refused rather than
-  // misread; a file locked by another editor or import is "in use").
-  std::string Open(const std::filesystem::path& path, PuzzleFileUse use = PuzzleFileUse::Play);
+  // that may only be read is opened for reading; its writes then fail. A
+  // failure says why the file cannot be used (a file of more than 32767
+  // records is refused rather than misread; a file locked by another editor
+  // or import is "in use").
+  Expected<void, FileError> Open(const std::filesystem::path& path,
+                                 PuzzleFileUse use = PuzzleFileUse::Play);
   // ClosePuzzleFile; gives up the lock.
   void Close();
   bool IsOpen() const { return fd_.IsOpen(); }
   bool IsReadOnly() const { return readOnly_; }
-  // After a failed change: whether it failed because another program had
-  // replaced the file, changed its length or written into it.
-  bool ChangedElsewhere() const { return changedElsewhere_; }
 
   // CountPuzzles: the record count from the file's length now.
   int16_t CountPuzzles();
@@ -110,28 +110,30 @@ class PuzzleFile {
   // and the file stays as it is. A failure of the disk also gives blanks and
   // is kept for TakeReadError.
   PuzzleRecord ReadPuzzle(int32_t n);
-  // The reason the last failed read failed, or ""; clears it.
-  std::string TakeReadError();
+  // Why the last failed read failed, if one did; clears it.
+  std::optional<FileError> TakeReadError();
+  // Every record, 1 to CountPuzzles(), or why they could not all be read.
+  Expected<std::vector<PuzzleRecord>, FileError> ReadAll();
 
   // WritePuzzle: record n; n = count + 1 appends.
-  std::string WritePuzzle(int32_t n, const PuzzleRecord& record);
+  Expected<void, FileError> WritePuzzle(int32_t n, const PuzzleRecord& record);
   // TruncatePuzzleFile: the file ends after record k (k * 60 bytes).
-  std::string TruncatePuzzleFile(int32_t k);
+  Expected<void, FileError> TruncatePuzzleFile(int32_t k);
 
   // The deletion: the last of `count` records moves into slot n, then the
   // file is cut by one record. If the cut fails, slot n gets its old record
   // back, so the file is as it was.
-  std::string RemoveRecord(int32_t n, int32_t count);
+  Expected<void, FileError> RemoveRecord(int32_t n, int32_t count);
   // Appends records after the first `count`, all in one write; a failure
   // leaves the file as it was.
-  std::string AppendPuzzles(int32_t count, std::span<const PuzzleRecord> records);
+  Expected<void, FileError> AppendPuzzles(int32_t count, std::span<const PuzzleRecord> records);
 
   // For a file opened for Import: the file comes to hold exactly `records`.
   // They are written to a new file beside the old one, synced, and renamed
   // over it; then the folder is synced. A failure, or a kill, leaves the old
   // file as it was. Where there was no file, a file made meanwhile by
   // another program is not written over.
-  std::string Replace(std::span<const PuzzleRecord> records);
+  Expected<void, FileError> Replace(std::span<const PuzzleRecord> records);
 
   // The first record n of 1..count whose puzzle field equals `puzzle`, all
   // 40 bytes, letter case counting; 0 when there is none. Reads the file in
@@ -141,20 +143,23 @@ class PuzzleFile {
  private:
   // Writes `bytes` at `offset` and syncs; on failure puts back the bytes and
   // the length the file had.
-  std::string WriteAt(int64_t offset, std::span<const char> bytes);
-  std::string ReadAt(int64_t offset, std::span<char> bytes);
-  // For an edited file: "" while the file at the path is still the one
+  Expected<void, FileError> WriteAt(int64_t offset, std::span<const char> bytes);
+  Expected<void, FileError> ReadAt(int64_t offset, std::span<char> bytes);
+  // A failure of this file: what was being done, the system's error.
+  FileError Failure(FileAction action, int error) const;
+  FileError Failure(FileProblem problem, FileAction action = FileAction::Write) const;
+  // For an edited file: nothing while the file at the path is still the one
   // opened, with the length and the times of the last change made here.
-  std::string CheckUnchanged();
+  Expected<void, FileError> CheckUnchanged();
   // Notes the length and times the file has: when opened, after a change
   // made here.
   void NoteFile(const struct stat& st);
   void NoteChange();
   // The file opened for each use, or why it cannot be; no descriptor and no
-  // reason for an import where there is no file yet.
+  // failure for an import where there is no file yet.
   struct Opened {
     FileDescriptor fd;
-    std::string failure;
+    std::optional<FileError> failure;
     bool readOnly = false;
     std::filesystem::path target;  // the file the path leads to
   };
@@ -162,19 +167,19 @@ class PuzzleFile {
   static Opened OpenToExport(const std::filesystem::path& path);
   static Opened OpenToImport(const std::filesystem::path& path);
   // Keeps the file opened for `use` as this object's file when it can be
-  // used (an ordinary file of at most 32767 puzzles): "" or why not.
-  std::string KeepIfUsable(Opened opened, PuzzleFileUse use);
+  // used (an ordinary file of at most 32767 puzzles), or says why not.
+  Expected<void, FileError> KeepIfUsable(Opened opened, PuzzleFileUse use);
   // For Import: takes the lock on the file's folder, which every import
   // holds, with or without a file, so that the new files left there by
-  // killed imports can be removed. "" or why the import cannot go on.
-  std::string LockFolder();
+  // killed imports can be removed. A failure says why the import cannot go
+  // on.
+  Expected<void, FileError> LockFolder();
 
   FileDescriptor fd_;
   FileDescriptor folderLock_;  // an import's lock on the folder
   bool readOnly_ = false;
   bool watched_ = false;    // opened for Edit
   bool importing_ = false;  // opened for Import, perhaps with no file yet
-  bool changedElsewhere_ = false;
   std::filesystem::path path_;  // as opened; for Import the file it leads to
   dev_t device_ = 0;
   ino_t inode_ = 0;
@@ -183,7 +188,12 @@ class PuzzleFile {
   gid_t group_ = 0;
   int64_t length_ = 0;  // the length after the last change made here
   timespec modified_{}, changed_{};  // its modification and change times then
-  std::string readError_;
+  std::optional<FileError> readError_;
 };
+
+// Every record of the puzzle file at `path`, opened for reading only as the
+// export opens it (a missing file is not made), or why they could not be
+// read: a failure to open it is marked `opening`.
+Expected<std::vector<PuzzleRecord>, FileError> ReadPuzzleFile(const std::filesystem::path& path);
 
 }  // namespace spin

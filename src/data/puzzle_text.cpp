@@ -54,10 +54,6 @@ bool IsBlankLine(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::string Plural(size_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 // One line of the text form read into a record, or the reason it cannot be.
 struct LineRecord {
   PuzzleRecord record;
@@ -214,31 +210,6 @@ TextLine ReadTextLine(std::string_view line, int lineNumber) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The messages of one kind an import names: the first screenful, and a count
-// of the rest, so that a text of a million bad lines does not print a
-// million lines.
-class Listing {
- public:
-  void Add(std::string message) {
-    if (listed_.size() < kListed)
-      listed_.push_back(std::move(message));
-    else
-      ++more_;
-  }
-  size_t size() const { return listed_.size() + more_; }
-  // Each message on a line of its own after `prefix`; then, if some were
-  // left out, how many.
-  void Print(std::ostream& os, const std::string& prefix, const char* what) const {
-    for (const std::string& m : listed_) os << prefix << m << "\n";
-    if (more_) os << prefix << "... and " << more_ << " more " << what << "\n";
-  }
-
- private:
-  static constexpr size_t kListed = 20;
-  std::vector<std::string> listed_;
-  size_t more_ = 0;
-};
-
 }  // namespace
 
 std::string PuzzleTextLine(const PuzzleRecord& record) {
@@ -275,130 +246,72 @@ PuzzleText ParsePuzzleText(std::string_view text) {
   return parsed;
 }
 
-int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  const std::filesystem::path path = dir / "SPINWORD.DAT";
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 && errno == ENOENT) {
-    err << "spinword: there is no SPINWORD.DAT in " << dir.string() << "\n";
-    return kToolFileFailure;
-  }
-  PuzzleFile file;
-  if (std::string error = file.Open(path, PuzzleFileUse::Export); !error.empty()) {
-    err << "spinword: " << error << "\n";
-    return kToolFileFailure;
-  }
-  const int32_t count = file.CountPuzzles();
-  std::string text;
-  for (int32_t n = 1; n <= count; ++n) text += PuzzleTextLine(file.ReadPuzzle(n));
-  if (std::string error = file.TakeReadError(); !error.empty()) {
-    err << "spinword: SPINWORD.DAT could not be read: " << error << "\n";
-    return kToolFileFailure;
-  }
-  out << text;
-  out.flush();
-  if (!out) {
-    err << "spinword: the puzzles could not be written out\n";
-    return kToolFileFailure;
-  }
-  return kToolDone;
-}
-
-int ImportPuzzles(const std::filesystem::path& textFile, const std::filesystem::path& dir,
-                  std::ostream& out, std::ostream& err) {
+ImportReport ImportPuzzleText(const std::filesystem::path& textFile,
+                              const std::filesystem::path& puzzleFile) {
+  ImportReport report;
+  const auto failed = [&](ImportReport::Step step, FileError error) {
+    report.failure = ImportReport::Failure{step, std::move(error)};
+    return report;
+  };
   const FileDescriptor text = FileDescriptor::Open(textFile, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (!text) {
-    const std::string reason = errno == ENOENT
-                                   ? "there is no file " + textFile.string()
-                                   : OpenFailureReason(textFile, errno, FileAction::Read);
-    err << "spinword: " << reason << "\n";
-    return kToolFileFailure;
+    const int error = errno;
+    return failed(ImportReport::Step::OpeningText,
+                  error == ENOENT ? FileError{.action = FileAction::Read,
+                                              .file = textFile.string(),
+                                              .error = error,
+                                              .problem = FileProblem::Missing}
+                                  : OpenFailure(textFile, error, FileAction::Read));
   }
 
   PuzzleFile file;
-  if (std::string error = file.Open(dir / "SPINWORD.DAT", PuzzleFileUse::Import); !error.empty()) {
-    err << "spinword: " << error << " Nothing was imported.\n";
-    return kToolFileFailure;
-  }
-  const int32_t count = file.CountPuzzles();
-  std::vector<PuzzleRecord> records;
-  records.reserve(static_cast<size_t>(count));
+  if (auto opened = file.Open(puzzleFile, PuzzleFileUse::Import); !opened)
+    return failed(ImportReport::Step::OpeningFile, std::move(opened.error()));
+  auto read = file.ReadAll();
+  if (!read) return failed(ImportReport::Step::ReadingFile, std::move(read.error()));
+  std::vector<PuzzleRecord> records = std::move(*read);
+  report.before = static_cast<int32_t>(records.size());
   std::map<PuzzleField, int32_t> stored;  // puzzle field, its first record
-  for (int32_t n = 1; n <= count; ++n) {
-    records.push_back(file.ReadPuzzle(n));
-    stored.emplace(records.back().puzzle, n);
-  }
-  if (std::string error = file.TakeReadError(); !error.empty()) {
-    err << "spinword: SPINWORD.DAT could not be read: " << error << "; nothing was imported\n";
-    return kToolFileFailure;
-  }
+  for (int32_t n = 1; n <= report.before; ++n) stored.emplace(records[n - 1].puzzle, n);
 
   // The text is read a line at a time and checked whole before anything is
   // written; the reading stops where the file would hold too many puzzles.
-  Listing problems, warnings, skips;
   LineReader reader(text.get());
   std::string line;
-  int lineNumber = 0;
-  bool tooMany = false;
-  while (!tooMany && reader.Next(line)) {
+  int& lineNumber = report.linesRead;
+  while (!report.tooMany && reader.Next(line)) {
     ++lineNumber;
     if (lineNumber == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (reader.tooLong()) {
       // A long comment, or a long line of blanks, is skipped like a short one.
       if (line.front() == kCommentMark || (IsBlankLine(line) && reader.restBlank())) continue;
-      problems.Add("line " + std::to_string(lineNumber) + ": the line is longer than " +
-                   std::to_string(kMaxLineBytes) + " bytes");
+      report.badLines.Add("line " + std::to_string(lineNumber) + ": the line is longer than " +
+                          std::to_string(kMaxLineBytes) + " bytes");
       continue;
     }
     TextLine read = ReadTextLine(line, lineNumber);
-    if (!read.problem.empty()) problems.Add(std::move(read.problem));
-    for (std::string& w : read.warnings) warnings.Add(std::move(w));
+    if (!read.problem.empty()) report.badLines.Add(std::move(read.problem));
+    for (std::string& w : read.warnings) report.warnings.Add(std::move(w));
     if (!read.isRecord) continue;
     if (auto it = stored.find(read.record.puzzle); it != stored.end()) {
-      skips.Add("line " + std::to_string(lineNumber) + ": already in SPINWORD.DAT as puzzle #" +
-                std::to_string(it->second) + "; skipped");
+      report.skipped.Add({lineNumber, it->second});
       continue;
     }
     records.push_back(read.record);
-    tooMany = records.size() > static_cast<size_t>(kMaxPuzzles);
+    report.tooMany = records.size() > static_cast<size_t>(kMaxPuzzles);
   }
   if (reader.error() != 0) {
-    // A folder is named as what it is; any other failure of the read follows
-    // the file's name.
-    const int e = reader.error();
-    const std::string name = textFile.string();
-    err << "spinword: "
-        << (e == EISDIR ? FileErrorText({FileAction::Read, name, e})
-                        : name + " could not be read: " + FileErrorText({FileAction::Read, "", e}))
-        << "\n";
-    return kToolFileFailure;
+    return failed(ImportReport::Step::ReadingText,
+                  {.action = FileAction::Read, .file = textFile.string(), .error = reader.error()});
   }
+  if (report.Refused()) return report;
 
-  const std::string prefix = textFile.string() + ": ";
-  warnings.Print(err, prefix, "warnings");
-  if (problems.size() > 0) problems.Print(err, prefix, "bad lines");
-  if (tooMany) {
-    err << "spinword: SPINWORD.DAT holds " << count
-        << " puzzles; the puzzles of the text up to line " << lineNumber
-        << " would pass the most it can hold, 32767; nothing was imported\n";
-    return kToolRefused;
+  report.added = records.size() - static_cast<size_t>(report.before);
+  if (report.added > 0) {
+    if (auto replaced = file.Replace(records); !replaced)
+      return failed(ImportReport::Step::WritingFile, std::move(replaced.error()));
   }
-  if (problems.size() > 0) {
-    err << "spinword: " << Plural(problems.size(), "bad line") << "; nothing was imported\n";
-    return kToolRefused;
-  }
-
-  const size_t added = records.size() - static_cast<size_t>(count);
-  if (added > 0) {
-    if (std::string error = file.Replace(records); !error.empty()) {
-      err << "spinword: nothing was imported: " << error << "\n";
-      return kToolFileFailure;
-    }
-  }
-  skips.Print(out, "", "already there");
-  out << "Imported " << Plural(added, "puzzle") << " into SPINWORD.DAT";
-  if (skips.size()) out << " (" << skips.size() << " already there)";
-  out << "; it now holds " << records.size() << ".\n";
-  return kToolDone;
+  return report;
 }
 
 }  // namespace spin

@@ -17,44 +17,18 @@
 // as a backslash and a tab.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
-#include <ostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/file_error.h"
 #include "data/puzzle_file.h"
 
 namespace spin {
-
-// Exit statuses of the two tools.
-inline constexpr int kToolDone = 0;
-inline constexpr int kToolRefused = 1;  // bad lines, or more records than the file may hold
-inline constexpr int kToolFileFailure =
-    2;  // a file could not be opened, read or written, or is in use
-
-// Writes every record of DIR/SPINWORD.DAT to `out`, one line each, in the
-// file's order. Every record can be written, whatever its bytes.
-int ExportPuzzles(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
-
-// Adds the records of the text `file` to DIR/SPINWORD.DAT, which is made if
-// missing. The text is read a line at a time and checked whole first: if any
-// line is bad (not UTF-8, a character code page 437 lacks, no tab or a second
-// one, a category of more than 20 characters or a puzzle of more than 40, a
-// line of more than 64 KiB), nothing is written and the bad lines are named
-// on `err` with their numbers and reasons, the first 20 of them, then a count
-// of the rest (kToolRefused). The reading stops, and nothing is written,
-// where the file would come to hold more than 32767 puzzles. Lines the file
-// can hold but the game handles oddly (a blank puzzle) are imported as
-// written, with a warning on `err`. Records
-// are kept byte for byte, repeats within the text included; a record whose
-// puzzle is already in the file is skipped and reported on `out`. The new
-// file replaces the old one whole, so an import that fails or is killed
-// leaves the old file as it was. The import holds the file's lock while it
-// runs: if the editor or another import has it, the import changes nothing
-// and says the file is in use.
-int ImportPuzzles(const std::filesystem::path& file, const std::filesystem::path& dir,
-                  std::ostream& out, std::ostream& err);
 
 // One record as a line of the text form, ending in a line feed.
 std::string PuzzleTextLine(const PuzzleRecord& record);
@@ -70,5 +44,73 @@ struct PuzzleText {
   std::vector<std::string> warnings;  // "line 4: ...": imported all the same
 };
 PuzzleText ParsePuzzleText(std::string_view text);
+
+// The first few notes of one kind that an import makes, and how many there
+// were in all: a text of a million bad lines is reported, and kept, in a
+// screenful.
+template <typename Note>
+class FirstNotes {
+ public:
+  static constexpr size_t kKept = 20;
+  void Add(Note note) {
+    if (first_.size() < kKept)
+      first_.push_back(std::move(note));
+    else
+      ++more_;
+  }
+  const std::vector<Note>& First() const { return first_; }
+  size_t More() const { return more_; }  // the notes left out
+  size_t Count() const { return first_.size() + more_; }
+
+ private:
+  std::vector<Note> first_;
+  size_t more_ = 0;
+};
+
+// A line of the text whose puzzle the file holds already (the same 40
+// bytes, letter case counting, as the add screen compares): it is skipped.
+struct SkippedLine {
+  int line = 0;
+  int32_t puzzle = 0;  // its number in the file
+};
+
+// What an import did, for the tool that ran it to say.
+struct ImportReport {
+  FirstNotes<std::string> badLines;  // "line 3, column 4: ...": nothing is imported
+  FirstNotes<std::string> warnings;  // "line 7: ...": imported all the same
+  FirstNotes<SkippedLine> skipped;
+  int linesRead = 0;
+  int32_t before = 0;  // the puzzles the file held
+  size_t added = 0;    // the puzzles the text adds to them
+  // The reading stopped at line `linesRead`, where the file would have come
+  // to hold more than 32767 puzzles.
+  bool tooMany = false;
+  // A file that failed, and why; nothing was imported.
+  enum class Step { OpeningText, ReadingText, OpeningFile, ReadingFile, WritingFile };
+  struct Failure {
+    Step step;
+    FileError error;
+  };
+  std::optional<Failure> failure;
+
+  // The text was refused: nothing was imported.
+  bool Refused() const { return tooMany || badLines.Count() > 0; }
+};
+
+// Adds the records of the text `file` to the puzzle file `puzzleFile`, which
+// is made if missing. The text is read a line at a time and checked whole
+// first: if any line is bad (not UTF-8, a character code page 437 lacks, no
+// tab or a second one, a category of more than 20 characters or a puzzle of
+// more than 40, a line of more than 64 KiB), nothing is written. The reading
+// stops, and nothing is written, where the file would come to hold more
+// than 32767 puzzles. Lines the file can hold but the game handles oddly (a
+// blank puzzle) are imported as written, with a warning. Records are kept
+// byte for byte, repeats within the text included; a record whose puzzle is
+// already in the file is skipped. The new file replaces the old one whole,
+// so an import that fails or is killed leaves the old file as it was. The
+// import holds the file's lock while it runs: if the editor or another
+// import has it, the import changes nothing (the file is "in use").
+ImportReport ImportPuzzleText(const std::filesystem::path& file,
+                              const std::filesystem::path& puzzleFile);
 
 }  // namespace spin

@@ -23,13 +23,13 @@
 #include "data/data_files.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
-#include "data/puzzle_text.h"
 #include "entry/data_folder.h"
 #include "frontends/headless/headless_run.h"
 #include "frontends/server/server.h"
 #include "machine/decimal.h"
 #include "machine/printable.h"
 #include "program/phase.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "recording/key_script.h"
 
 namespace spin {
@@ -207,9 +207,6 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   return o;
 }
 
-// A path as a message shows it.
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
-
 std::optional<std::string> CheckDir(const std::filesystem::path& dir) {
   std::error_code ec;
   auto status = std::filesystem::status(dir, ec);
@@ -269,26 +266,149 @@ std::string ReadInput(const std::string& name, bool dashIsStandardInput, size_t 
   }
 }
 
+// What the command line asks for: one of these, each run by a function of
+// its own below.
+enum class Mode { Help, Version, ExportPuzzles, ImportPuzzles, HeadlessRun, Serve, Join, Window };
+
+Mode ModeOf(const Options& o) {
+  if (o.help) return Mode::Help;
+  if (o.version) return Mode::Version;
+  if (o.exportPuzzles) return Mode::ExportPuzzles;
+  if (o.importFile) return Mode::ImportPuzzles;
+  if (o.headless) return Mode::HeadlessRun;
+  if (o.serve) return Mode::Serve;
+  if (o.join) return Mode::Join;
+  return Mode::Window;
+}
+
+// The command line as the modes take it.
+struct Invocation {
+  const Options& options;
+  int argc;
+  char** argv;
+  WindowStart startWindow;
+  ClosedAtStart closed;
+};
+
+// What a mode that plays or changes the data files starts from: the data
+// folder (empty for a replay in a folder of its own) and a replay's
+// recording.
+struct DataFolder {
+  std::filesystem::path dir;
+  std::string replay;  // the recording, for --replay
+};
+
+// --check-args: the command line is good, and this is what the run will
+// want, before anything is touched (for a script that starts the program:
+// play.sh).
+ExitStatus RunCheckArgs(const Options& o) {
+  const Mode mode = ModeOf(o);
+  const bool window = mode == Mode::Window || mode == Mode::Join;
+  // A room's server has the data files.
+  const bool noDir = mode == Mode::Help || mode == Mode::Version || mode == Mode::Join;
+  std::cout << (window ? "window" : "no-window") << " "
+            << (noDir    ? "no-dir"
+                : o.dir    ? "own-dir"
+                : o.replay ? "recorded-dir"
+                           : "default-dir")
+            << "\n";
+  return ExitStatus::Done;
+}
+
+ExitStatus RunHelp() {
+  std::cout << "SPINWORD " << SPINWORD_VERSION
+            << ": the word game with the wheel, for one to three players.\n\n"
+            << kUsage << kHelp << "Phases for --until:";
+  int column = 80;
+  for (Phase phase = Phase::ProgramStart; phase != Phase::End;
+       phase = static_cast<Phase>(static_cast<int>(phase) + 1)) {
+    const std::string name = PhaseName(phase);
+    if (column + 1 + name.size() > 78) {
+      std::cout << "\n ";
+      column = 1;
+    }
+    std::cout << " " << name;
+    column += 1 + static_cast<int>(name.size());
+  }
+  std::cout << "\n";
+  return ExitStatus::Done;
+}
+
+ExitStatus RunVersion() {
+  std::cout << "spinword " << SPINWORD_VERSION << "\n";
+  return ExitStatus::Done;
+}
+
+// Reads a replay's recording, then finds the data folder: --dir, or the
+// default one (seeded the first time), or none for a replay in a folder of
+// its own, which the recording names. Says why not on std::cerr.
+std::optional<DataFolder> FindDataFolder(const Options& o) {
+  DataFolder found;
+  if (o.replay) {
+    if (std::string error = ReadInput(*o.replay, false, kMaxScriptBytes, &found.replay);
+        !error.empty()) {
+      std::cerr << "spinword: --replay: " << error << "\n";
+      return std::nullopt;
+    }
+  }
+  if (o.dir) {
+    found.dir = *o.dir;
+  } else if (!o.replay) {
+    std::optional<std::filesystem::path> starterSet;
+    if (o.starterSet) starterSet = *o.starterSet;
+    std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr, starterSet);
+    if (!chosen) return std::nullopt;
+    found.dir = *chosen;
+  }
+  if (!found.dir.empty()) {
+    if (auto problem = CheckDir(found.dir)) {
+      std::cerr << "spinword: --dir: " << *problem << "\n";
+      return std::nullopt;
+    }
+  }
+  return found;
+}
+
+ExitStatus RunExportPuzzles(const Invocation& call, const DataFolder& data) {
+  // Its output would be lost, and a script that checks the status would
+  // think it had a copy.
+  if (call.closed.output) {
+    std::cerr << "spinword: --export-puzzles: standard output is closed; nothing was exported\n";
+    return ExitStatus::FileFailure;
+  }
+  return ExportPuzzles(data.dir, std::cout, std::cerr);
+}
+
+ExitStatus RunImportPuzzles(const Invocation& call, const DataFolder& data) {
+  const std::string& file = *call.options.importFile;
+  // The file is read by the import; a folder or a FIFO is refused here first.
+  if (std::string error = ReadInput(file, false, 0, nullptr); !error.empty()) {
+    std::cerr << "spinword: --import-puzzles: " << error << "\n";
+    return ExitStatus::CannotStart;
+  }
+  return ImportPuzzles(file, data.dir, std::cout, std::cerr);
+}
+
 // Reads the key script and checks --out, then runs.
-int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
-                   const std::string* replay) {
+ExitStatus RunHeadlessRun(const Invocation& call, const DataFolder& data) {
+  const Options& o = call.options;
   HeadlessRun run;
-  if (replay) {
-    run.replay = *replay;
+  if (o.replay) {
+    run.replay = data.replay;
     run.replayInOwnFolder = !o.dir;
   }
   if (o.keys) {
     if (std::string error = ReadInput(*o.keys, true, kMaxScriptBytes, &run.script);
         !error.empty()) {
       std::cerr << "spinword: --keys: " << error << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   if (o.out) {
     run.out = *o.out;
     if (auto problem = CheckDir(run.out)) {
       std::cerr << "spinword: --out: " << *problem << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   if (o.screenText) run.screenText = *o.screenText;
@@ -298,117 +418,25 @@ int RunHeadlessRun(const Options& o, const std::filesystem::path& dir,
   if (o.until) run.until = PhaseFromName(*o.until);
   run.clock = o.clock.value_or(run.clock);
   // A replay is as long as its recording, up to the most any run may be.
-  run.maxSeconds = o.maxSeconds.value_or(replay ? kMaxScriptSeconds : run.maxSeconds);
-  return RunHeadless(run, dir);
+  run.maxSeconds = o.maxSeconds.value_or(o.replay ? kMaxScriptSeconds : run.maxSeconds);
+  return RunHeadless(run, data.dir);
 }
 
-}  // namespace
-
-int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
-  auto parsed = Parse(argc, argv);
-  if (auto* e = std::get_if<UsageError>(&parsed)) {
-    std::cerr << "spinword: " << e->message << "\n" << kUsage;
-    return 2;
-  }
-  const Options& o = std::get<Options>(parsed);
-  if (o.checkArgs) {
-    // For a script that starts the program (play.sh): the command line is
-    // good, and this is what the run will want, before anything is touched.
-    const bool window =
-        !o.help && !o.version && !o.headless && !o.exportPuzzles && !o.importFile && !o.serve;
-    std::cout << (window ? "window" : "no-window") << " "
-              << (o.help || o.version || o.join ? "no-dir"
-                  : o.dir                       ? "own-dir"
-                  : o.replay                    ? "recorded-dir"
-                                                : "default-dir")
-              << "\n";
-    return 0;
-  }
-  if (o.help) {
-    std::cout << "SPINWORD " << SPINWORD_VERSION
-              << ": the word game with the wheel, for one to three players.\n\n"
-              << kUsage << kHelp << "Phases for --until:";
-    int column = 80;
-    for (Phase phase = Phase::ProgramStart; phase != Phase::End;
-         phase = static_cast<Phase>(static_cast<int>(phase) + 1)) {
-      const std::string name = PhaseName(phase);
-      if (column + 1 + name.size() > 78) {
-        std::cout << "\n ";
-        column = 1;
-      }
-      std::cout << " " << name;
-      column += 1 + static_cast<int>(name.size());
-    }
-    std::cout << "\n";
-    return 0;
-  }
-  if (o.version) {
-    std::cout << "spinword " << SPINWORD_VERSION << "\n";
-    return 0;
-  }
-  if (o.join) {
-    // The room's server has the data files.
-    WindowOptions window{o.scale.value_or(0), o.fullscreen, o.mute};
-    window.join = *o.join;
-    return startWindow(argv, {}, window);
-  }
-  // A replay reads its recording first: the recording names the data folder.
-  std::string replay;
-  std::filesystem::path dir;
-  std::optional<std::filesystem::path> starterSet;
-  if (o.starterSet) starterSet = *o.starterSet;
-  if (o.replay) {
-    if (std::string error = ReadInput(*o.replay, false, kMaxScriptBytes, &replay);
-        !error.empty()) {
-      std::cerr << "spinword: --replay: " << error << "\n";
-      return 2;
-    }
-  }
-  // A replay without --dir plays in a folder of its own, from the recording.
-  if (o.dir) {
-    dir = *o.dir;
-  } else if (!o.replay) {
-    std::optional<std::filesystem::path> chosen = DefaultDataFolder(std::cerr, starterSet);
-    if (!chosen) return 2;
-    dir = *chosen;
-  }
-  if (!dir.empty()) {
-    if (auto problem = CheckDir(dir)) {
-      std::cerr << "spinword: --dir: " << *problem << "\n";
-      return 2;
-    }
-  }
+// Checks --record, then hands the window its options.
+ExitStatus RunWindow(const Invocation& call, const DataFolder& data) {
+  const Options& o = call.options;
   // The recording may not take the place of a data file.
   if (o.record) {
-    const GuardedFolder guarded[] = {{dir}};
+    const GuardedFolder guarded[] = {{data.dir}};
     if (std::string cannot = TakesPlaceOfDataFile(*o.record, guarded); !cannot.empty()) {
       std::cerr << "spinword: --record: " << cannot << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
-  if (o.exportPuzzles) {
-    // Its output would be lost, and a script that checks the status would
-    // think it had a copy.
-    if (closed.output) {
-      std::cerr << "spinword: --export-puzzles: standard output is closed; nothing was exported\n";
-      return kToolFileFailure;
-    }
-    return ExportPuzzles(dir, std::cout, std::cerr);
-  }
-  if (o.importFile) {
-    // The file is read by the import; a folder or a FIFO is refused here first.
-    if (std::string error = ReadInput(*o.importFile, false, 0, nullptr); !error.empty()) {
-      std::cerr << "spinword: --import-puzzles: " << error << "\n";
-      return 2;
-    }
-    return ImportPuzzles(*o.importFile, dir, std::cout, std::cerr);
-  }
-  if (o.headless) return RunHeadlessRun(o, dir, o.replay ? &replay : nullptr);
-  if (o.serve) return Serve(std::get<ServeOptions>(ParseServeOptions(o.serveArgs)), dir);
   // The window's program is told the folder chosen here, which it could not
   // find from where it is installed.
-  std::vector<char*> windowArgv(argv, argv + argc);
-  std::string dirArg = dir.string();
+  std::vector<char*> windowArgv(call.argv, call.argv + call.argc);
+  std::string dirArg = data.dir.string();
   char dirOption[] = "--dir";
   // A replay's is the recorded one, found again from the recording.
   if (!o.dir && !o.replay) windowArgv.insert(windowArgv.end(), {dirOption, dirArg.data()});
@@ -416,10 +444,57 @@ int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
   WindowOptions window{o.scale.value_or(0), o.fullscreen, o.mute};
   window.record = o.record.value_or("");
   if (o.replay) {
-    window.replay = std::move(replay);
+    window.replay = data.replay;
     window.replayInOwnFolder = !o.dir;
   }
-  return startWindow(windowArgv.data(), dir, window);
+  return call.startWindow(windowArgv.data(), data.dir, window);
+}
+
+// --serve: the page and its rooms, over the data folder.
+ExitStatus RunServe(const Invocation& call, const DataFolder& data) {
+  return static_cast<ExitStatus>(
+      Serve(std::get<ServeOptions>(ParseServeOptions(call.options.serveArgs)), data.dir));
+}
+
+// --join: a seat in a room, in the window; the room's server has the data
+// files.
+ExitStatus RunJoin(const Invocation& call) {
+  const Options& o = call.options;
+  WindowOptions window{o.scale.value_or(0), o.fullscreen, o.mute};
+  window.join = *o.join;
+  return call.startWindow(call.argv, {}, window);
+}
+
+// Runs a mode that plays or changes the data files, once they are found.
+ExitStatus InDataFolder(const Invocation& call,
+                        ExitStatus (*run)(const Invocation&, const DataFolder&)) {
+  const std::optional<DataFolder> data = FindDataFolder(call.options);
+  if (!data) return ExitStatus::CannotStart;
+  return run(call, *data);
+}
+
+}  // namespace
+
+ExitStatus Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed) {
+  auto parsed = Parse(argc, argv);
+  if (auto* e = std::get_if<UsageError>(&parsed)) {
+    std::cerr << "spinword: " << e->message << "\n" << kUsage;
+    return ExitStatus::CannotStart;
+  }
+  const Options& o = std::get<Options>(parsed);
+  if (o.checkArgs) return RunCheckArgs(o);
+  const Invocation call{o, argc, argv, startWindow, closed};
+  switch (ModeOf(o)) {
+    case Mode::Help: return RunHelp();
+    case Mode::Version: return RunVersion();
+    case Mode::ExportPuzzles: return InDataFolder(call, RunExportPuzzles);
+    case Mode::ImportPuzzles: return InDataFolder(call, RunImportPuzzles);
+    case Mode::HeadlessRun: return InDataFolder(call, RunHeadlessRun);
+    case Mode::Serve: return InDataFolder(call, RunServe);
+    case Mode::Join: return RunJoin(call);
+    case Mode::Window: return InDataFolder(call, RunWindow);
+  }
+  return ExitStatus::Failed;
 }
 
 }  // namespace spin

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "frontends/window/window_options.h"
+#include "machine/exit_status.h"
 
 namespace spin {
 
@@ -15,11 +16,11 @@ struct ClosedAtStart {
 // Plays in the window in `dir`; `argv` is the program's command line, as a
 // program that hands the window on to another needs it. Returns the exit
 // status.
-using WindowStart = int (*)(char** argv, const std::filesystem::path& dir,
-                            const WindowOptions& options);
+using WindowStart = ExitStatus (*)(char** argv, const std::filesystem::path& dir,
+                                   const WindowOptions& options);
 
 // The program's command line: a window by default (through `startWindow`), a
 // scripted headless run, the puzzle-file tools. Returns the exit status.
-int Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed = {});
+ExitStatus Main(int argc, char** argv, WindowStart startWindow, ClosedAtStart closed = {});
 
 }  // namespace spin

@@ -16,25 +16,15 @@
 #include <system_error>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "data/puzzle_file.h"
-#include "data/record_file.h"
-#include "machine/printable.h"
+#include "data/starter_set.h"
 
 namespace spin {
 
 namespace {
-
-// A path as a message shows it.
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
-
-// Whether anything is called `path`: a file, a folder, even a link that
-// leads nowhere.
-bool NameTaken(const std::filesystem::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // Makes `folder` and the folders above it that are missing, each for its
 // owner alone, as the desktop's rules for these folders ask. Returns "" or
@@ -103,45 +93,19 @@ std::string CheckOwnFolder(const std::filesystem::path& folder) {
   return {};
 }
 
-// Waits while another SPINWORD imports into `folder` (a first start filling
-// it, say): imports hold the folder's lock for their run.
-void WaitForImportsIn(const std::filesystem::path& folder) {
-  if (FileDescriptor fd = FileDescriptor::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    (void)LockRecordFile(fd.get(), folder, true);
-}
-
-// Puts the starter set into `folder` unless something is called
-// SPINWORD.DAT there. It is written as an import writes: whole or not at
-// all, and never over a file another program made meanwhile. Two first
-// starts at once: the one that finds the other filling the folder waits for
-// it and uses what it put there. Returns "" or why it could not; `seeded`
-// tells whether it did.
-std::string PutStarterSet(const std::filesystem::path& starter, const std::filesystem::path& folder,
-                          bool& seeded) {
-  const std::filesystem::path target = folder / "SPINWORD.DAT";
-  if (NameTaken(target)) return {};
-  PuzzleFile from;
-  if (std::string error = from.Open(starter, PuzzleFileUse::Export); !error.empty())
-    return "the starter set " + Shown(starter) + " cannot be used: " + error;
-  const int32_t count = from.CountPuzzles();
-  std::vector<PuzzleRecord> records;
-  records.reserve(static_cast<size_t>(count));
-  for (int32_t n = 1; n <= count; ++n) records.push_back(from.ReadPuzzle(n));
-  if (std::string error = from.TakeReadError(); !error.empty())
-    return "the starter set " + Shown(starter) + " cannot be read: " + error;
-  PuzzleFile to;
-  for (int attempt = 1;; ++attempt) {
-    std::string error = to.Open(target, PuzzleFileUse::Import);
-    if (NameTaken(target)) return {};  // made meanwhile by another SPINWORD
-    if (error.empty()) break;
-    // The folder in use: once the other import lets go, its file is there.
-    if (attempt == kLockAttempts) return error;
-    WaitForImportsIn(folder);
+// Why the starter set `starter` could not be put in place, as words.
+std::string StarterSetFailureText(const StarterSetFailure& failure,
+                                  const std::filesystem::path& starter) {
+  const std::string text = FileErrorText(failure.error);
+  switch (failure.step) {
+    case StarterSetFailure::Step::OpeningStarter:
+      return "the starter set " + Shown(starter) + " cannot be used: " + text + ".";
+    case StarterSetFailure::Step::ReadingStarter:
+      return "the starter set " + Shown(starter) + " cannot be read: " + text;
+    case StarterSetFailure::Step::OpeningFile: return text + ".";
+    case StarterSetFailure::Step::WritingFile: return text;
   }
-  if (std::string error = to.Replace(records); !error.empty())
-    return NameTaken(target) ? std::string() : error;
-  seeded = true;
-  return {};
+  return text;
 }
 
 }  // namespace
@@ -151,7 +115,7 @@ std::optional<std::filesystem::path> InstalledStarterSet() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
   const std::filesystem::path starter =
-      (self.parent_path() / SPINWORD_DATA_FROM_PROGRAM / "SPINWORD.DAT").lexically_normal();
+      PuzzleFileIn(self.parent_path() / SPINWORD_DATA_FROM_PROGRAM).lexically_normal();
   struct stat st {};
   if (::stat(starter.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return starter;
@@ -174,7 +138,7 @@ std::optional<std::filesystem::path> DefaultDataFolder(
     std::ostream& err, const std::optional<std::filesystem::path>& starterSet) {
   if (starterSet) return OwnDataFolder(*starterSet, err);
   const std::filesystem::path current = ".";
-  if (NameTaken(current / "SPINWORD.DAT")) return current;
+  if (NameTaken(PuzzleFileIn(current))) return current;
   const std::optional<std::filesystem::path> starter = InstalledStarterSet();
   if (!starter) return current;
   return OwnDataFolder(*starter, err);
@@ -196,13 +160,13 @@ std::optional<std::filesystem::path> OwnDataFolder(const std::filesystem::path& 
     err << "spinword: " << problem << "\n";
     return std::nullopt;
   }
-  bool seeded = false;
-  if (std::string problem = PutStarterSet(starter, *folder, seeded); !problem.empty()) {
-    err << "spinword: cannot put the starter puzzles in " << Shown(*folder) << ": " << problem
-        << "\n";
+  const auto seeded = PutStarterSet(starter, *folder);
+  if (!seeded) {
+    err << "spinword: cannot put the starter puzzles in " << Shown(*folder) << ": "
+        << StarterSetFailureText(seeded.error(), starter) << "\n";
     return std::nullopt;
   }
-  if (seeded) err << "spinword: put the starter puzzles in " << Shown(*folder) << "\n";
+  if (*seeded) err << "spinword: put the starter puzzles in " << Shown(*folder) << "\n";
   return folder;
 }
 

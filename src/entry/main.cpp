@@ -44,7 +44,8 @@ bool OpenStandardDescriptors(spin::ClosedAtStart& closed) {
 
 #ifdef SPINWORD_WINDOW
 
-int StartWindow(char**, const std::filesystem::path& dir, const spin::WindowOptions& options) {
+spin::ExitStatus StartWindow(char**, const std::filesystem::path& dir,
+                             const spin::WindowOptions& options) {
   return spin::RunWindow(dir, options);
 }
 
@@ -55,7 +56,8 @@ int StartWindow(char**, const std::filesystem::path& dir, const spin::WindowOpti
 constexpr const char* kWindowProgram = "spinword-window";
 
 // Replaces this program with the window's; returns only when it cannot.
-int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOptions&) {
+spin::ExitStatus StartWindow(char** argv, const std::filesystem::path&,
+                             const spin::WindowOptions&) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   const std::filesystem::path places[] = {
@@ -78,7 +80,7 @@ int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOpt
             << (ec ? std::string(kWindowProgram) : spin::Printable(window.string(), 160))
             << " cannot be started: " << spin::FileErrorText({spin::FileAction::Run, "", err})
             << "\n";
-  return 1;
+  return spin::ExitStatus::Failed;
 }
 
 #endif
@@ -87,7 +89,7 @@ int StartWindow(char** argv, const std::filesystem::path&, const spin::WindowOpt
 
 int main(int argc, char** argv) {
   spin::ClosedAtStart closed;
-  if (!OpenStandardDescriptors(closed)) return 2;
+  if (!OpenStandardDescriptors(closed)) return spin::ExitCode(spin::ExitStatus::CannotStart);
   // A file that may grow no further (a limit on file sizes) is a write that
   // fails, said in the program's words, as a full disk is; not the end of
   // the program, or of a game whose recording it is.
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
   // What the program cannot go on from (the memory used up, say) ends it
   // with a plain message rather than an abort.
   try {
-    return spin::Main(argc, argv, StartWindow, closed);
+    return spin::ExitCode(spin::Main(argc, argv, StartWindow, closed));
   } catch (const std::bad_alloc&) {
     std::fputs("spinword: out of memory; stopped\n", stderr);
   } catch (const std::exception& e) {
@@ -103,5 +105,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::fputs("spinword: stopped by an unexpected failure\n", stderr);
   }
-  return 1;
+  return spin::ExitCode(spin::ExitStatus::Failed);
 }

@@ -15,11 +15,11 @@ Phase Step(Program& program, Phase phase) {
   return Phase::End;
 }
 
-int Run(Program& program, std::optional<Phase> until) {
+ExitStatus Run(Program& program, std::optional<Phase> until) {
   try {
     while (program.phase != Phase::End) {
       program.host.EnterPhase(PhaseName(program.phase));
-      if (until && program.phase == *until) return 0;
+      if (until && program.phase == *until) return ExitStatus::Done;
       program.phase = Step(program, program.phase);
     }
   } catch (const RunEnded& ended) {

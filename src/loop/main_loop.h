@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "machine/exit_status.h"
 #include "program/phase.h"
 
 namespace spin {
@@ -16,6 +17,6 @@ Phase Step(Program& program, Phase phase);
 
 // Runs the phases from the program's phase until the program ends (or
 // `until` is entered). Returns the exit status.
-int Run(Program& program, std::optional<Phase> until = std::nullopt);
+ExitStatus Run(Program& program, std::optional<Phase> until = std::nullopt);
 
 }  // namespace spin

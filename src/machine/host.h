@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "machine/exit_status.h"
 #include "machine/machine.h"
 
 namespace spin {
@@ -27,7 +28,7 @@ int SleepMilliseconds(double now, double wake);
 // the key script ran out, --until or --max-seconds was reached. Caught by the
 // main loop, which closes files and writes the dumps; never reaches the user.
 struct RunEnded {
-  int exitStatus = 0;
+  ExitStatus exitStatus = ExitStatus::Done;
 };
 
 class Host {

@@ -32,7 +32,7 @@ KeyOrPhase Program::AwaitKey(double until) {
   }
 }
 
-Phase Program::EndWithMessage(std::string message, int status, std::string help) {
+Phase Program::EndWithMessage(std::string message, ExitStatus status, std::string help) {
   con.SetScreenMode(ScreenMode::Text);
   con.PrintLine();
   con.PrintWords(message);

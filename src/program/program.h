@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "data/data_files.h"
 #include "data/puzzle_file.h"
 #include "machine/console.h"
 #include "machine/graphics.h"
@@ -51,7 +52,7 @@ struct Program {
   EditorState editor;
   std::filesystem::path dir;  // where SPINWORD.DAT and CHAMP.DAT live
   Phase phase = Phase::ProgramStart;
-  int exitStatus = 0;
+  ExitStatus exitStatus = ExitStatus::Done;
   // The message the program ended with, on its screen (the puzzle file
   // missing or refused); empty when it ended otherwise. The window keeps
   // showing it until a key, and every frontend prints it on standard error.
@@ -71,16 +72,10 @@ struct Program {
   KeyOrPhase AwaitKey(double until = kForever);
   // Ends the program with `message` on the text screen and `status` as the
   // exit status.
-  Phase EndWithMessage(std::string message, int status, std::string help = {});
+  Phase EndWithMessage(std::string message, ExitStatus status, std::string help = {});
 
-  std::filesystem::path PuzzlePath() const { return PuzzlePathIn(dir); }
-  std::filesystem::path ChampionsPath() const { return ChampionsPathIn(dir); }
-  static std::filesystem::path PuzzlePathIn(const std::filesystem::path& dataDir) {
-    return dataDir / "SPINWORD.DAT";
-  }
-  static std::filesystem::path ChampionsPathIn(const std::filesystem::path& dataDir) {
-    return dataDir / "CHAMP.DAT";
-  }
+  std::filesystem::path PuzzlePath() const { return PuzzleFileIn(dir); }
+  std::filesystem::path ChampionsPath() const { return ChampionsFileIn(dir); }
 
  private:
   std::array<KeyHandler, kTrapCount + 1> handlers_;

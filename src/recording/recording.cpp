@@ -13,7 +13,6 @@
 
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
-#include "machine/printable.h"
 #include "recording/base64.h"
 #include "recording/fingerprint.h"
 
@@ -31,8 +30,6 @@ double OnGrid(double seconds) {
   const double micros = std::ceil(seconds * 1e6);
   return micros / 1e6 >= seconds ? micros / 1e6 : (micros + 1) / 1e6;
 }
-
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 std::string Describe(const ScriptItem& item) {
   switch (item.kind) {
@@ -79,12 +76,16 @@ RecordingFile RecordingFile::Open(const std::filesystem::path& file, std::string
   // Without waiting: a named pipe with no reader is refused, not waited on;
   // and not cut short before it is known to be an ordinary file.
   r.fd = FileDescriptor::Open(file, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  const auto notAFile = [](mode_t mode) {
+    return FileErrorText(
+        {.action = FileAction::Write, .problem = FileProblem::NotAFile, .mode = mode});
+  };
   struct stat st {};
   if (!r.fd && errno == ENXIO && ::stat(file.c_str(), &st) == 0)  // a pipe or socket
-    return cannot(NotAFileReason("it", st.st_mode));
+    return cannot(notAFile(st.st_mode));
   if (!r.fd) return cannot(failed(errno));
   if (::fstat(r.fd.get(), &st) != 0) return cannot(failed(errno));
-  if (!S_ISREG(st.st_mode)) return cannot(NotAFileReason("it", st.st_mode));
+  if (!S_ISREG(st.st_mode)) return cannot(notAFile(st.st_mode));
   ::fcntl(r.fd.get(), F_SETFL, ::fcntl(r.fd.get(), F_GETFL) & ~O_NONBLOCK);
   // The first line shows that the file takes writing at all.
   int e = ::ftruncate(r.fd.get(), 0) == 0 ? 0 : errno;
@@ -303,7 +304,8 @@ std::vector<std::string> FilesThatDiffer(const Recording& recording,
     if (recorded.fingerprint == "unread")
       lines.push_back(recorded.name + " could not be read when the game was recorded");
     else if (here.status == DataFileBytes::NotRead)
-      lines.push_back(recorded.name + " cannot be compared with the recorded one: " + here.reason);
+      lines.push_back(recorded.name +
+                      " cannot be compared with the recorded one: " + FileErrorText(*here.failure));
     else if (here.Fingerprint() != recorded.fingerprint)
       lines.push_back(recorded.name + " is not the recorded one (fingerprint " +
                       here.Fingerprint() + ", recorded " + recorded.fingerprint + ")");
@@ -373,12 +375,12 @@ void Replayer::Drifted(const std::string& what) {
   drift_ = "line " + std::to_string(next_ ? next_->line : 0) + ": " + what + "; " +
            (lastKey_.empty() ? "before the first key" : "the last key given was " + lastKey_);
   ended_ = true;
-  throw RunEnded{1};
+  throw RunEnded{ExitStatus::Failed};
 }
 
 void Replayer::RecordingEnds() {
   ended_ = true;
-  throw RunEnded{0};
+  throw RunEnded{ExitStatus::Done};
 }
 
 double Replayer::Elapsed() {
@@ -461,7 +463,7 @@ std::string CopyDataFiles(const std::filesystem::path& from, ReplayFolder& into)
   for (const DataFileKind& kind : kDataFiles) {
     const DataFileBytes file = ReadDataFile(from, kind);
     if (file.status == DataFileBytes::NotRead)
-      return "cannot copy " + Shown(from / kind.name) + ": " + file.reason;
+      return "cannot copy " + Shown(from / kind.name) + ": " + FileErrorText(*file.failure);
     if (file.status == DataFileBytes::Read)
       if (std::string error = into.Write(kind.name, file.bytes); !error.empty()) return error;
   }

@@ -13,7 +13,6 @@
 
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
-#include "machine/printable.h"
 #include "recording/fingerprint.h"
 
 namespace spin {
@@ -109,8 +108,6 @@ void GiveSlotBack(int s) {
     if (takenOver[i]) ::sigaction(kSignals[i], &before[i], nullptr);
 }
 
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
-
 }  // namespace
 
 // --- The data files ---
@@ -125,42 +122,10 @@ std::string DataFileBytes::Fingerprint() const {
 }
 
 DataFileBytes ReadDataFile(const std::filesystem::path& folder, const DataFileKind& kind) {
-  DataFileBytes file;
-  auto notRead = [&](std::string reason) {
-    file.status = DataFileBytes::NotRead;
-    file.bytes.clear();
-    file.reason = std::move(reason);
-    return file;
-  };
-  const std::filesystem::path path = folder / kind.name;
-  // Without waiting: a named pipe in its place would hold the program up.
-  FileDescriptor fd = FileDescriptor::Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (!fd) {
-    const int error = errno;
-    struct stat there {};
-    if (error == ENOENT && ::lstat(path.c_str(), &there) != 0) return file;  // Missing
-    if (error == ENOENT) return notRead("it is a symbolic link to a file that does not exist");
-    return notRead(FileErrorText({FileAction::Read, "", error}));
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return notRead(FileErrorText({FileAction::Read, "", errno}));
-  if (!S_ISREG(st.st_mode)) return notRead(NotAFileReason("it", st.st_mode));
-  const std::string tooLarge =
-      "it is larger than the " + std::to_string(kind.maxBytes) + " bytes the game takes";
-  if (static_cast<uint64_t>(st.st_size) > kind.maxBytes) return notRead(tooLarge);
-  // The file may have grown since: no more than one byte past the limit is read.
-  char buffer[65536];
-  for (;;) {
-    const size_t room = kind.maxBytes + 1 - file.bytes.size();
-    const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return notRead(FileErrorText({FileAction::Read, "", errno}));
-    if (n == 0) break;
-    file.bytes.append(buffer, static_cast<size_t>(n));
-    if (file.bytes.size() > kind.maxBytes) return notRead(tooLarge);
-  }
-  file.status = DataFileBytes::Read;
-  return file;
+  auto read = ReadWholeDataFile(folder / kind.name, kind.maxBytes);
+  if (read) return {DataFileBytes::Read, std::move(*read), std::nullopt};
+  if (read.error().problem == FileProblem::Missing) return {};
+  return {DataFileBytes::NotRead, {}, std::move(read.error())};
 }
 
 std::string WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) {

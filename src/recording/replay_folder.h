@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/data_files.h"
+#include "data/file_error.h"
 
 namespace spin {
 
@@ -21,17 +23,16 @@ struct DataFileBytes {
     NotRead,  // it is there but was not read: `reason` says why
   } status = Missing;
   std::string bytes;
-  // Why it was not read, as words for "SPINWORD.DAT ...: REASON": "it is a
-  // folder, not a file", "it holds more than the game takes (...)",
-  // "permission to read it was refused".
-  std::string reason;
+  // Why it was not read: a link, a folder, larger than the game takes...
+  std::optional<FileError> failure;
   // The fingerprint a recording gives it: of its bytes, "none" when it is
   // missing, "unread" when it was not read.
   std::string Fingerprint() const;
 };
 
-// Reads `kind` in `folder`: an ordinary file only (a named pipe is not
-// waited on), and no more than kind.maxBytes however large it says it is.
+// Reads `kind` in `folder` as ReadWholeDataFile reads a data file: an
+// ordinary file only (not through a link, nor a named pipe waited on), and
+// no more than kind.maxBytes however large it says it is.
 DataFileBytes ReadDataFile(const std::filesystem::path& folder, const DataFileKind& kind);
 
 // A new folder of the user's own in the temporary folder, for one replay's

@@ -13,7 +13,6 @@
 #include "data/file_descriptor.h"
 #include "data/file_error.h"
 #include "machine/font.h"
-#include "machine/printable.h"
 #include "machine/render.h"
 
 namespace spin {
@@ -21,9 +20,6 @@ namespace spin {
 namespace {
 
 constexpr size_t kWavHeaderBytes = 44;
-
-// A path as a message shows it.
-std::string Shown(const std::filesystem::path& path) { return Printable(path.string(), 160); }
 
 // "cannot write FILE: the disk is full" and the like.
 std::string CannotWrite(const std::string& shown, int error) {

@@ -57,7 +57,7 @@ void HeadlessHost::BeforeKeyRead(Machine& machine) {
   // Untimed items happen at the first read at which every earlier key has
   // been taken: the player answers when asked.
   while (next_ && !next_->wait && !Waiting(machine)) Deliver(machine);
-  if (!Waiting(machine) && ScriptDone()) throw RunEnded{0};
+  if (!Waiting(machine) && ScriptDone()) throw RunEnded{ExitStatus::Done};
 }
 
 void HeadlessHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
@@ -81,13 +81,13 @@ void HeadlessHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
         if (machine.keyboard.keysPressed != pressed) return;
         continue;
       }
-      if (ScriptDone()) throw RunEnded{0};
+      if (ScriptDone()) throw RunEnded{ExitStatus::Done};
     }
     break;
   }
   if (until > maxSeconds_) {
     now_ = std::max(now_, maxSeconds_);
-    throw RunEnded{3};
+    throw RunEnded{ExitStatus::TooLong};
   }
   now_ = std::max(now_, until);
   if (passed_) passed_(now_);

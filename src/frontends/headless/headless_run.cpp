@@ -20,22 +20,22 @@ namespace spin {
 
 namespace {
 
-int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
-                         std::span<const GuardedFolder> guarded,
-                         std::optional<Recording> recording);
+ExitStatus RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
+                                std::span<const GuardedFolder> guarded,
+                                std::optional<Recording> recording);
 
 // A recording played back on the virtual clock, in a private folder of its
 // own unless a --dir was given.
-int RunReplay(const HeadlessRun& o, const std::filesystem::path& dir) {
+ExitStatus RunReplay(const HeadlessRun& o, const std::filesystem::path& dir) {
   std::optional<ReplayStart> start =
       StartReplay(*o.replay, o.replayInOwnFolder ? std::nullopt : std::optional(dir), std::cerr);
-  if (!start) return 2;
+  if (!start) return ExitStatus::CannotStart;
   return RunScriptOrRecording(o, start->dir, start->guarded, std::move(start->recording));
 }
 
 }  // namespace
 
-int RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
+ExitStatus RunHeadless(const HeadlessRun& o, const std::filesystem::path& dir) {
   if (o.replay) return RunReplay(o, dir);
   const GuardedFolder guarded[] = {{dir}};
   return RunScriptOrRecording(o, dir, guarded, std::nullopt);
@@ -45,9 +45,9 @@ namespace {
 
 // How a replay ended: the program's status, unless the replay left the
 // recording (1, and where, on standard error).
-int EndOfReplay(const HeadlessRun& o, double guard, Program& program, Replayer& replayer,
-                int status) {
-  if (status == 3) {
+ExitStatus EndOfReplay(const HeadlessRun& o, double guard, Program& program, Replayer& replayer,
+                       ExitStatus status) {
+  if (status == ExitStatus::TooLong) {
     // The guard on virtual time; a day is the most any run may be.
     if (guard >= kMaxScriptSeconds)
       std::cerr << "spinword: the recording is longer than a run may be (86400 seconds, a "
@@ -59,23 +59,23 @@ int EndOfReplay(const HeadlessRun& o, double guard, Program& program, Replayer& 
   replayer.Finish(program.machine.screen);
   if (replayer.Drift().empty()) return status;
   std::cerr << "spinword: the replay differs from the recording at " << replayer.Drift() << "\n";
-  return 1;
+  return ExitStatus::Failed;
 }
 
-int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
-                         std::span<const GuardedFolder> guarded,
-                         std::optional<Recording> recording) {
+ExitStatus RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
+                                std::span<const GuardedFolder> guarded,
+                                std::optional<Recording> recording) {
   auto parsed = ParseKeyScript(recording ? std::string_view() : std::string_view(o.script));
   if (auto* e = std::get_if<ScriptError>(&parsed)) {
     std::cerr << "spinword: key script line " << e->line << ", token " << e->token << ": "
               << e->message << "\n";
-    return 2;
+    return ExitStatus::CannotStart;
   }
   KeyScript& script = std::get<KeyScript>(parsed);
   if (script.recordingLine) {
     std::cerr << "spinword: key script line " << script.recordingLine
               << ": this is a recording; play it back with --replay\n";
-    return 2;
+    return ExitStatus::CannotStart;
   }
   const std::filesystem::path& outDir = o.out;
   // Every file the run will write is checked before it starts. No dump may
@@ -96,7 +96,7 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
     if (!cannot.empty()) {
       std::cerr << "spinword: key script line " << item.line << ", token <snap " << item.snapName
                 << ">: " << cannot << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   const std::pair<const char*, const std::optional<std::filesystem::path>&> dumps[] = {
@@ -110,7 +110,7 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
     if (cannot.empty()) cannot = CannotWriteDump(*file);
     if (!cannot.empty()) {
       std::cerr << "spinword: " << option << ": " << cannot << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   std::unique_ptr<WavDump> wav;
@@ -119,7 +119,7 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
     wav = WavDump::Create(*o.audio, &error);
     if (!wav) {
       std::cerr << "spinword: --audio: " << error << "\n";
-      return 2;
+      return ExitStatus::CannotStart;
     }
   }
   // A run with an audio dump stops where a WAV file is full.
@@ -149,7 +149,7 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
     host.OnTimePassed([&](double now) { wav->WriteSettled(host.Synth(), now); });
   else
     host.OnTimePassed([&](double now) { host.Synth().Forget(now); });
-  int status = Run(program, o.until);
+  ExitStatus status = Run(program, o.until);
   if (replayer) status = EndOfReplay(o, maxSeconds, program, *replayer, status);
   if (!program.endMessage.empty())
     std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;
@@ -158,15 +158,15 @@ int RunScriptOrRecording(const HeadlessRun& o, const std::filesystem::path& dir,
   if (o.state) report(WriteTextFile(StateJson(program, host.CurrentPhase()), *o.state));
   if (wav) {
     report(wav->Finish(host.Synth(), host.Elapsed()));
-    if (wav->Full() || (wavLimited && status == 3)) {
+    if (wav->Full() || (wavLimited && status == ExitStatus::TooLong)) {
       std::cerr << "spinword: --audio: a WAV file holds at most 4 GiB of sound ("
                 << static_cast<long>(wav->MaxSeconds())
                 << " seconds); the run and its sound stop there\n";
       writeFailed = true;
-      if (status == 3) status = 0;
+      if (status == ExitStatus::TooLong) status = ExitStatus::Done;
     }
   }
-  if (writeFailed && status == 0) status = 1;
+  if (writeFailed && status == ExitStatus::Done) status = ExitStatus::Failed;
   return status;
 }
 

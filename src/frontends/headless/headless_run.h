@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/exit_status.h"
 #include "program/phase.h"
 
 namespace spin {
@@ -23,12 +24,13 @@ struct HeadlessRun {
   bool replayInOwnFolder = false;
 };
 
-// Runs the program in `dir` as `run` says. Returns the exit status: 0 when the
-// program or the script ended or `until` was reached, 1 when a dump could
-// not be written, 2 for a bad key script or a file it cannot write, 3 when
-// the guard on virtual time ended it. Messages go to standard error. A replay
-// returns 1 where it leaves the recording, saying where, and 3 where the
-// recording goes on past the guard (a day at most).
-int RunHeadless(const HeadlessRun& run, const std::filesystem::path& dir);
+// Runs the program in `dir` as `run` says. Returns the exit status: Done when
+// the program or the script ended or `until` was reached, Failed when a dump
+// could not be written, CannotStart for a bad key script or a file it cannot
+// write, TooLong when the guard on virtual time ended it. Messages go to
+// standard error. A replay fails where it leaves the recording, saying
+// where, and is TooLong where the recording goes on past the guard (a day at
+// most).
+ExitStatus RunHeadless(const HeadlessRun& run, const std::filesystem::path& dir);
 
 }  // namespace spin

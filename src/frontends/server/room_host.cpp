@@ -130,7 +130,7 @@ void RoomHost::Look(Machine& machine) {
   {
     std::lock_guard lock(mutex_);
     present = present_;
-    if (closing_) throw RunEnded{0};
+    if (closing_) throw RunEnded{ExitStatus::Done};
   }
   const Keyboard& keyboard = machine.keyboard;
   TakeInbound([&] { return keyboard.buffer.empty() && !keyboard.AnyPending(); },

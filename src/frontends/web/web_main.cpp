@@ -16,15 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/puzzle_file.h"
 #include "data/puzzle_text.h"
 #include "frontends/web/room_page.h"
+#include "data/starter_set.h"
 #include "frontends/web/web_host.h"
 #include "frontends/web/web_page.h"
 #include "loop/main_loop.h"
 #include "machine/picture_fit.h"
 #include "machine/time_of_day.h"
 #include "program/program.h"
+#include "puzzle_tools/puzzle_tools.h"
 #include "recording/recording.h"
 
 namespace spin {
@@ -34,7 +37,7 @@ namespace {
 // Where SPINWORD.DAT and CHAMP.DAT live: the IndexedDB folder.
 const std::filesystem::path kDataDir = "/spinword";
 // The starter puzzles, built into the page.
-const std::filesystem::path kStarterFile = "/starter/SPINWORD.DAT";
+const std::filesystem::path kStarterFile = std::filesystem::path("/starter") / kPuzzleFileName;
 // The recording of the game as played: in the page's memory, not in the
 // browser's storage; a reload starts a new one.
 const std::filesystem::path kRecordingFile = "/recording/spinword-recording.txt";
@@ -51,37 +54,21 @@ std::optional<std::string> PageParameter(const char* name) {
   return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
-// The starter puzzles written into `file` (opened to import into, and
-// missing); "" or why they were not.
-std::string StoreStarterSet(PuzzleFile& file) {
-  PuzzleFile starter;
-  if (std::string error = starter.Open(kStarterFile, PuzzleFileUse::Export); !error.empty())
-    return error;
-  std::vector<PuzzleRecord> records;
-  const int16_t count = starter.CountPuzzles();
-  for (int32_t n = 1; n <= count; ++n) records.push_back(starter.ReadPuzzle(n));
-  if (std::string error = starter.TakeReadError(); !error.empty()) return error;
-  return file.Replace(records);
-}
-
 // The first visit: the starter puzzles become the player's SPINWORD.DAT,
-// whole or not at all, as an import writes the file: beside it, then
-// renamed into place. An existing file, even an empty one, is the player's
-// and stays.
+// as the program's first start puts them there. An existing file, even an
+// empty one, is the player's and stays.
 void SeedPuzzles() {
-  PuzzleFile file;
-  std::string error = file.Open(kDataDir / "SPINWORD.DAT", PuzzleFileUse::Import);
-  if (error.empty() && file.IsOpen()) return;
-  if (error.empty()) error = StoreStarterSet(file);
-  if (error.empty()) return;
-  if (!error.ends_with('.')) error += '.';
-  spin_web_message(("The starter puzzles could not be stored in this browser: " + error).c_str(),
+  const auto seeded = PutStarterSet(kStarterFile, kDataDir);
+  if (seeded) return;
+  spin_web_message(("The starter puzzles could not be stored in this browser: " +
+                    FileErrorText(seeded.error().error) + ".")
+                       .c_str(),
                    1);
 }
 
 void Import(Program& program, const std::filesystem::path& file) {
   std::ostringstream out, err;
-  int status = kToolRefused;
+  ExitStatus status = ExitStatus::Refused;
   if (program.puzzles.IsOpen()) {
     // The game or the editor has the puzzle file open and counted; the
     // editor would write its next puzzle over the first one imported.
@@ -90,11 +77,11 @@ void Import(Program& program, const std::filesystem::path& file) {
   } else {
     status = ImportPuzzles(file, kDataDir, out, err);
     // The game's recording takes the new puzzles in, for its replay.
-    if (recorder && status == kToolDone) recorder->DataFilesChanged();
+    if (recorder && status == ExitStatus::Done) recorder->DataFilesChanged();
   }
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
-  spin_web_imported(status, (out.str() + err.str()).c_str());
+  spin_web_imported(ExitCode(status), (out.str() + err.str()).c_str());
 }
 
 }  // namespace
@@ -116,7 +103,7 @@ extern "C" int link(const char* from, const char* to) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void spin_web_export() {
   std::ostringstream out, err;
-  const int status = spin::ExportPuzzles(spin::kDataDir, out, err);
+  const int status = spin::ExitCode(spin::ExportPuzzles(spin::kDataDir, out, err));
   const std::string text = out.str();
   spin_web_exported(status, text.data(), static_cast<int>(text.size()), err.str().c_str());
 }

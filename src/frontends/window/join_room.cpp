@@ -199,12 +199,12 @@ std::optional<RoomAddress> ParseRoomAddress(const std::string& url) {
   return a;
 }
 
-int JoinRoom(WindowHost& window, const std::string& url) {
+ExitStatus JoinRoom(WindowHost& window, const std::string& url) {
   const std::optional<RoomAddress> address = ParseRoomAddress(url);
   if (!address) {
     std::cerr << "spinword: --join takes a room's link, http://HOST:PORT/?room=CODE, or its "
                  "WebSocket, ws://HOST:PORT/ws?room=CODE (behind https, play in the page)\n";
-    return 2;
+    return ExitStatus::CannotStart;
   }
   const uint32_t wakeEvent = SDL_RegisterEvents(1);
   Machine machine;
@@ -289,7 +289,7 @@ int JoinRoom(WindowHost& window, const std::string& url) {
   } catch (const RunEnded&) {
     // The window was closed, or Ctrl+Q.
   }
-  return 0;
+  return ExitStatus::Done;
 }
 
 }  // namespace spin

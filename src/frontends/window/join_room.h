@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "machine/exit_status.h"
+
 namespace spin {
 
 class WindowHost;
@@ -24,6 +26,6 @@ std::optional<RoomAddress> ParseRoomAddress(const std::string& url);
 
 // Plays the room at `url` in the window until the window is closed.
 // Returns the exit status.
-int JoinRoom(WindowHost& window, const std::string& url);
+ExitStatus JoinRoom(WindowHost& window, const std::string& url);
 
 }  // namespace spin

@@ -303,17 +303,17 @@ void WindowHost::Present(const Machine& machine) {
 
 void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT: throw RunEnded{0};
+    case SDL_QUIT: throw RunEnded{};
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0};
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{};
       stale_ = true;  // resized, exposed, restored...
       break;
     case SDL_KEYDOWN: {
-      if (stopOnAnyKey_) throw RunEnded{0};
+      if (stopOnAnyKey_) throw RunEnded{};
       const uint16_t mod = e.key.keysym.mod;
       // Ctrl+Q (the letter as the layout has it; not AltGr, which some
       // layouts report as Ctrl with Alt) ends the program from any screen.
-      if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && e.key.keysym.sym == SDLK_q) throw RunEnded{0};
+      if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && e.key.keysym.sym == SDLK_q) throw RunEnded{};
       textShift_ = (mod & KMOD_SHIFT) != 0;
       textAlt_ = (mod & KMOD_LALT) != 0;
       const KeyDownResult r = KeyFromKeyDown(e.key.keysym.scancode, mod);
@@ -326,7 +326,7 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
-      if (stopOnAnyKey_) throw RunEnded{0};
+      if (stopOnAnyKey_) throw RunEnded{};
       ForEachCodePoint(e.text.text, [&](char32_t cp) {
         if (keypadTextFollows_) {
           keypadTextFollows_ = false;  // the keypad key, already taken

@@ -19,21 +19,22 @@ namespace {
 constexpr double kNoticeSeconds = 10;
 
 // A recording watched in the window, at the pace it was played.
-int Watch(WindowHost& window, const std::filesystem::path& dir, const WindowOptions& options) {
+ExitStatus Watch(WindowHost& window, const std::filesystem::path& dir,
+                 const WindowOptions& options) {
   std::optional<ReplayStart> start = StartReplay(
       *options.replay, options.replayInOwnFolder ? std::nullopt : std::optional(dir), std::cerr);
-  if (!start) return 2;
+  if (!start) return ExitStatus::CannotStart;
   window.StopOnAnyKey();
   Replayer replayer(window, std::move(start->recording), true, start->dir);
   Program program(replayer, start->dir);
-  int status = Run(program);
-  if (!replayer.Ended()) return 0;  // stopped by a key or by closing the window
+  ExitStatus status = Run(program);
+  if (!replayer.Ended()) return ExitStatus::Done;  // stopped by a key or by closing the window
   replayer.Finish(program.machine.screen);
   if (!replayer.Drift().empty()) {
     const std::string differs = "the replay differs from the recording at " + replayer.Drift();
     std::cerr << "spinword: " << differs << "\n";
     window.ShowNotice("SPINWORD: " + differs + ". Press a key to close.", kForever);
-    status = 1;
+    status = ExitStatus::Failed;
   }
   // The last screen stays until a key or the window's closing.
   window.WaitForKey(program.machine);
@@ -42,20 +43,20 @@ int Watch(WindowHost& window, const std::filesystem::path& dir, const WindowOpti
 
 }  // namespace
 
-int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
+ExitStatus RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
   std::string error;
   // The recording's file first: one that takes no writing ends the program
   // before a window opens.
   RecordingFile recording;
   if (!options.record.empty() && !(recording = RecordingFile::Open(options.record, &error))) {
     std::cerr << "spinword: --record: " << error << "\n";
-    return 2;
+    return ExitStatus::CannotStart;
   }
   std::unique_ptr<WindowHost> host = WindowHost::Open(options, &error);
   if (!host) {
     recording.Discard();
     std::cerr << error << "\n";
-    return 1;
+    return ExitStatus::Failed;
   }
   if (options.replay) return Watch(*host, dir, options);
   if (options.join) return JoinRoom(*host, *options.join);
@@ -69,7 +70,7 @@ int RunWindow(const std::filesystem::path& dir, const WindowOptions& options) {
     });
   }
   Program program(recorder ? static_cast<Host&>(*recorder) : *host, dir);
-  const int status = Run(program);
+  const ExitStatus status = Run(program);
   if (recorder) recorder->Finish(program.machine.screen);
   if (!program.endMessage.empty()) {
     std::cerr << "spinword: " << program.endMessage << "\n" << program.endHelp;

@@ -3,8 +3,9 @@
 #include <filesystem>
 
 #include "frontends/window/window_options.h"
+#include "machine/exit_status.h"
 
 namespace spin {
 // Plays in a window. Returns the exit status.
-int RunWindow(const std::filesystem::path& dir, const WindowOptions& options);
+ExitStatus RunWindow(const std::filesystem::path& dir, const WindowOptions& options);
 }  // namespace spin

@@ -26,7 +26,9 @@ Phase RefuseLength(Console& con, const char* what, size_t length, int maximum) {
 Phase RefuseFullFile(Console& con) {
   con.Cls();
   con.Beep();
-  con.PrintAt(10, 5, "SPINWORD.DAT already holds 32767 puzzles, the most it can hold.");
+  con.PrintAt(10, 5,
+              "SPINWORD.DAT already holds " + std::to_string(kMaxPuzzles) +
+                  " puzzles, the most it can hold.");
   con.PrintAt(12, 5, "Delete a puzzle before adding another one.");
   con.PrintAt(23, 30, "Press any key to continue.");
   con.WaitAnyKey();
@@ -64,8 +66,8 @@ Phase StepAddPuzzle(Program& p) {
   con.Present();
   const PuzzleRecord record = PuzzleRecord::FromTexts(category, puzzle);
   const int32_t equal = p.puzzles.FirstWithPuzzle(record.puzzle, p.puzzleCount);
-  if (std::string error = p.puzzles.TakeReadError(); !error.empty())
-    return ShowFileFailure(p, "The puzzle was not added: SPINWORD.DAT could not be read", error,
+  if (std::optional<FileError> failure = p.puzzles.TakeReadError())
+    return ShowFileFailure(p, "The puzzle was not added: SPINWORD.DAT could not be read", *failure,
                            Phase::EditorMainMenu);
   if (equal != 0) {
     con.Cls();
@@ -76,8 +78,8 @@ Phase StepAddPuzzle(Program& p) {
     con.WaitAnyKey();
     return Phase::EditorMainMenu;
   }
-  if (std::string error = p.puzzles.WritePuzzle(p.puzzleCount + 1, record); !error.empty())
-    return ShowFileFailure(p, "The puzzle was not added to SPINWORD.DAT", error,
+  if (auto added = p.puzzles.WritePuzzle(p.puzzleCount + 1, record); !added)
+    return ShowFileFailure(p, "The puzzle was not added to SPINWORD.DAT", added.error(),
                            Phase::EditorMainMenu);
   ++p.puzzleCount;
   return Phase::EditorMainMenu;

@@ -44,10 +44,10 @@ Phase StepConfirmDeletion(Program& p) {
   con.PrintNumber(long{n});
   con.NewLine();
   con.Pause(1);
-  const std::string error = p.puzzles.RemoveRecord(n, p.puzzleCount);
+  const auto removed = p.puzzles.RemoveRecord(n, p.puzzleCount);
   p.puzzleCount = p.puzzles.CountPuzzles();
-  if (!error.empty())
-    return ShowFileFailure(p, "The puzzle was not deleted from SPINWORD.DAT", error,
+  if (!removed)
+    return ShowFileFailure(p, "The puzzle was not deleted from SPINWORD.DAT", removed.error(),
                            Phase::EditMenu);
   return Phase::EditMenu;  // no message: the EDIT menu shows the new count
 }

@@ -54,8 +54,8 @@ Phase StepEditScreen(Program& p) {
     } else if (k == "4") {
       // Written also when nothing changed; no length, empty or duplicate check.
       const PuzzleRecord record = PuzzleRecord::FromTexts(ed.workingCategory, ed.workingPuzzle);
-      if (std::string error = p.puzzles.WritePuzzle(ed.currentPuzzle, record); !error.empty())
-        return ShowFileFailure(p, "The puzzle was not saved to SPINWORD.DAT", error,
+      if (auto saved = p.puzzles.WritePuzzle(ed.currentPuzzle, record); !saved)
+        return ShowFileFailure(p, "The puzzle was not saved to SPINWORD.DAT", saved.error(),
                                Phase::EditMenu);
       return Phase::EditMenu;
     }

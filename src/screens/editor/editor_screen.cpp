@@ -1,7 +1,6 @@
 #include "screens/editor/editor_screen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "program/program.h"
@@ -33,26 +32,23 @@ void PrintPuzzleCount(Program& p) {
   con.Print(" Puzzles.");
 }
 
-Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next) {
+Phase ShowFileFailure(Program& p, std::string_view what, const FileError& failure, Phase next) {
   Console& con = p.con;
-  std::string because(reason);
-  if (!because.empty())
-    because[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(because[0])));
   con.Cls();
   con.Beep();
   con.Locate(10, 5);
   con.PrintWords(std::string(what) + ":", 5);
   // The reason may take two rows; what follows moves down with it.
   con.Locate(std::max(12, p.machine.screen.cursorRow + 2), 5);
-  con.PrintWords(because + ".", 5);
+  con.PrintWords(FileErrorSentence(failure), 5);
   const int gap = p.machine.screen.cursorRow - 12;
   con.PrintAt(14 + gap, 5, "Nothing has been changed.");
-  if (p.puzzles.ChangedElsewhere()) {
+  if (failure.ChangedElsewhere()) {
     // Not written blind: the editor takes up the file as it is now.
-    if (std::string error = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !error.empty()) {
+    if (auto opened = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !opened) {
       con.PrintAt(16 + gap, 5, "The editor cannot go on:");
       con.Locate(17 + gap, 1);
-      con.PrintWords(error);
+      con.PrintWords(FileErrorSentence(opened.error()));
       next = Phase::EditorPrompt;
     } else {
       p.puzzleCount = p.puzzles.CountPuzzles();
@@ -67,9 +63,9 @@ Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason
 }
 
 std::optional<Phase> ReadFailure(Program& p, Phase next) {
-  std::string error = p.puzzles.TakeReadError();
-  if (error.empty()) return std::nullopt;
-  return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, next);
+  std::optional<FileError> failure = p.puzzles.TakeReadError();
+  if (!failure) return std::nullopt;
+  return ShowFileFailure(p, "SPINWORD.DAT could not be read", *failure, next);
 }
 
 }  // namespace spin

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "data/file_error.h"
 #include "program/phase.h"
 
 namespace spin {
@@ -28,7 +29,7 @@ void PrintPuzzleCount(Program& p);
 // change failed because another program had replaced the puzzle file or
 // changed its length, the editor opens the file again as it is now and says
 // how many puzzles it holds; if it cannot, it leaves for the editor question.
-Phase ShowFileFailure(Program& p, std::string_view what, std::string_view reason, Phase next);
+Phase ShowFileFailure(Program& p, std::string_view what, const FileError& failure, Phase next);
 
 // After reading the puzzle file: the failure screen, leading to `next`, when
 // a read failed.

@@ -10,16 +10,16 @@ namespace spin {
 namespace {
 
 // Option 4: the top ten made new, with a message and a pause before and after
-// the writing. Returns "" or why CHAMP.DAT could not be written.
-std::string ClearChampions(Console& con, const std::filesystem::path& file) {
+// the writing; or why CHAMP.DAT could not be written.
+Expected<void, FileError> ClearChampions(Console& con, const std::filesystem::path& file) {
   con.Cls();
   con.Print("Creating New CHAMP.DAT...");
   con.Pause(2);
-  std::string error = WriteDefaultChampions(file);
+  auto written = WriteDefaultChampions(file);
   // The screen is cleared after each record is written; the eleven records
   // go to the disk in one write, so one clearing shows the same.
   con.Cls();
-  if (!error.empty()) return error;
+  if (!written) return written;
   con.Print("New CHAMP.DAT Created.");
   con.Pause(2);
   return {};
@@ -31,14 +31,14 @@ Phase StepRunEditor(Program& p) {
   p.con.Cls();
   // The editor holds the file's lock from here until it leaves, so that no
   // import or second editor writes to the file meanwhile.
-  if (std::string error = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !error.empty()) {
+  if (auto opened = p.puzzles.Open(p.PuzzlePath(), PuzzleFileUse::Edit); !opened) {
     // Without its file the editor cannot work: the report, then the editor
     // question again, where the owner may try once more or go on to a game.
     Console& con = p.con;
     con.Cls();
     con.Beep();
     con.PrintAt(10, 5, "The puzzle editor cannot start.");
-    con.PrintAt(12, 1, error);
+    con.PrintAt(12, 1, FileErrorSentence(opened.error()));
     con.PrintAt(23, 30, "Press any key to continue.");
     con.WaitAnyKey();
     return Phase::EditorPrompt;
@@ -70,8 +70,8 @@ Phase StepEditorMainMenu(Program& p) {
       return Phase::PlayersPrompt;
     }
     if (k == "4") {
-      if (std::string error = ClearChampions(con, p.ChampionsPath()); !error.empty())
-        return ShowFileFailure(p, "The Top Ten list could not be cleared", error,
+      if (auto cleared = ClearChampions(con, p.ChampionsPath()); !cleared)
+        return ShowFileFailure(p, "The Top Ten list could not be cleared", cleared.error(),
                                Phase::EditorMainMenu);
       return Phase::EditorMainMenu;
     }

@@ -99,9 +99,9 @@ Phase StepViewPage(Program& p) {
       con.Print(record.Puzzle());
       con.NewLine();
     }
-    if (std::string error = p.puzzles.TakeReadError(); !error.empty()) {
+    if (std::optional<FileError> failure = p.puzzles.TakeReadError()) {
       SetNavigationTraps(con, TrapState::Off);
-      return ShowFileFailure(p, "SPINWORD.DAT could not be read", error, Phase::EditMenu);
+      return ShowFileFailure(p, "SPINWORD.DAT could not be read", *failure, Phase::EditMenu);
     }
     if (count <= ed.viewEnd) {
       const std::string blanks(79, ' ');

@@ -1,7 +1,5 @@
 // The setting-up sequence that opens every game.
 #include "data/file_error.h"
-#include "screens/game/game_screen.h"
-#include "screens/game/wheel.h"
 #include "machine/printable.h"
 #include "program/program.h"
 #include "program/steps.h"
@@ -61,16 +59,17 @@ Phase StepGameStart(Program& p) {
   std::error_code ec;
   if (!std::filesystem::exists(p.PuzzlePath(), ec)) {
     // Missing, or there but out of reach (a loop of links, say): each said as it is.
-    if (std::string unreachable = UnreachableFileSentence(p.PuzzlePath()); !unreachable.empty())
-      return p.EndWithMessage(std::move(unreachable), 1);
-    return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", 1,
+    if (std::optional<FileError> unreachable = UnreachableFile(p.PuzzlePath()))
+      return p.EndWithMessage(FileErrorSentence(*unreachable), ExitStatus::Failed);
+    return p.EndWithMessage("SPINWORD.DAT file not found to run this program.", ExitStatus::Failed,
                             NoPuzzleFileHelp(p.dir));
   }
-  if (std::string error = p.puzzles.Open(p.PuzzlePath()); !error.empty())
-    return p.EndWithMessage(std::move(error), 1);
+  if (auto opened = p.puzzles.Open(p.PuzzlePath()); !opened)
+    return p.EndWithMessage(FileErrorSentence(opened.error()), ExitStatus::Failed);
   p.puzzleCount = p.puzzles.CountPuzzles();
   if (p.puzzleCount == 0)
-    return p.EndWithMessage("SPINWORD.DAT file has no puzzles to run this program.", 1);
+    return p.EndWithMessage("SPINWORD.DAT file has no puzzles to run this program.",
+                            ExitStatus::Failed);
   PrepareGameScreen(p);
   GameStartFlourish(p);
   if (p.game.SoundOn()) p.sound.Play(kDingTune);

@@ -47,17 +47,16 @@ void RecordChampion(Program& p) {
   const Player& winner = p.game.players[p.game.winner];
   ApplyPaletteFrame(p, 1);
   p.con.Cls();
-  std::string error;
-  const ChampionList list = EnterChampion(
-      p.ChampionsPath(),
-      ChampionRecord::FromTexts(winner.name, ChampionScoreText(winner.gameTotal)), &error);
+  const EnteredChampion entered =
+      EnterChampion(p.ChampionsPath(),
+                    ChampionRecord::FromTexts(winner.name, ChampionScoreText(winner.gameTotal)));
   DrawTopTenScreen(p);
-  ShowTopTen(p, list);
-  if (!error.empty()) {
+  ShowTopTen(p, entered.list);
+  if (entered.notKept) {
     // Centred, on as many rows as it needs, broken between words.
     int row = 27;
-    for (const std::string& line :
-         WrapWords("The top ten could not be saved: " + error + ".", 80, 80))
+    for (const std::string& line : WrapWords(
+             "The top ten could not be saved: " + FileErrorText(*entered.notKept) + ".", 80, 80))
       p.con.PrintAt(row++, 41 - static_cast<int>(line.size() + 1) / 2, line);
   }
 }
