@@ -9,6 +9,7 @@
 #include "machine/host.h"
 #include "machine/render.h"
 #include "recording_host.h"
+#include "remote/wire.h"
 #include "screens/game/board.h"
 
 namespace spin {
@@ -224,6 +225,63 @@ TEST(Screen, APictureKeptUpToDateEqualsOneDrawnWhole) {
   }
   // Nothing changed: nothing to draw.
   EXPECT_EQ(picture.Update(p.machine.screen, true), std::nullopt);
+}
+
+// Every way of writing the screen marks what it writes: a picture kept up to
+// date from the marks alone is the screen drawn afresh after each one, and so
+// are a device's picture of the screen sent to it and a second picture of the
+// same screen, which finds the marks taken by the first.
+TEST(Screen, EveryWayOfDrawingIsSeenByAPictureKeptFromTheMarks) {
+  RecordedProgram rp;
+  Program& p = rp.p;
+  struct Drawing {
+    const char* what;
+    std::function<void()> draw;
+  };
+  const Drawing drawings[] = {
+      {"a point", [&] { p.gfx.Pset(600, 20, 4); }},
+      {"a line", [&] { p.gfx.Line(10, 100, 200, 140, 5); }},
+      {"a box", [&] { p.gfx.Box(300, 300, 340, 330, 6); }},
+      {"a filled box", [&] { p.gfx.FilledBox(400, 10, 460, 40, 2); }},
+      {"a circle", [&] { p.gfx.Circle(500, 400, 30, 9); }},
+      {"a fill inside the circle", [&] { p.gfx.Paint(500, 400, 3, 9); }},
+      {"a drawing string", [&] { p.gfx.Draw("BM100,300C12R40D20"); }},
+      {"a text on the graphics screen", [&] { p.con.PrintAt(20, 30, "SPIN"); }},
+      {"the graphics screen scrolled",
+       [&] {
+         p.con.PrintAt(30, 1, "LAST ROW");
+         p.con.NewLine();
+       }},
+      {"the graphics screen cleared", [&] { p.con.Cls(); }},
+      {"the text mode", [&] { p.con.SetScreenMode(ScreenMode::Text); }},
+      {"a text", [&] { p.con.PrintAt(7, 12, "WORD"); }},
+      {"the text scrolled",
+       [&] {
+         p.con.PrintAt(25, 1, "BOTTOM");
+         p.con.NewLine();
+       }},
+      {"the text cleared", [&] { p.con.Cls(); }},
+      {"the graphics mode again", [&] { p.con.SetScreenMode(ScreenMode::Graphics); }},
+      {"a point after the mode", [&] { p.gfx.Pset(7, 7, 14); }},
+  };
+  const Screen& screen = p.machine.screen;
+  ShownPicture picture, second, ofDevice;
+  FrameEncoder encoder;
+  Screen device;
+  for (const Drawing& drawing : drawings) {
+    SCOPED_TRACE(drawing.what);
+    drawing.draw();
+    const std::vector<uint8_t> afresh = RenderScreen(screen, false).rgb;
+    picture.Update(screen, false);
+    EXPECT_TRUE(picture.image().rgb == afresh);
+    second.Update(screen, false);
+    EXPECT_TRUE(second.image().rgb == afresh);
+    encoder.Changes(screen);
+    if (const std::optional<ServerMessage> m = ReadServerMessage(encoder.Take(0)))
+      ApplyFrame(m->frame, device);
+    ofDevice.Update(device, false);
+    EXPECT_TRUE(ofDevice.image().rgb == afresh);
+  }
 }
 
 }  // namespace

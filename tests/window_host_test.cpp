@@ -615,6 +615,7 @@ TEST_F(WindowHostTest, DrawsOnlyWhenTheScreenChanges) {
   host_->Present(machine_);
   EXPECT_EQ(host_->FramesDrawn(), 1u);
   machine_.screen.Cell(3, 3).ch = 'X';
+  machine_.screen.marks.Mark(16, 32, 24, 48);  // as every writer of the screen marks it
   ++machine_.screen.version;
   host_->Present(machine_);
   host_->Present(machine_);
@@ -799,7 +800,7 @@ TEST(SoundDevice, ClosedWhileNothingSoundsAndOpenAgainForTheNextTone) {
   ASSERT_TRUE(host->SoundOn());
   Machine machine;
   // Nothing has sounded: a wait past the device's tail closes it.
-  host->WaitUntil(machine, host->Elapsed() + kSoundTailSeconds + 0.05, false);
+  host->WaitUntil(machine, host->Elapsed() + kSoundIdleSeconds + 0.05, false);
   EXPECT_FALSE(host->SoundDeviceOpen());
   double now = host->Elapsed();
   host->PlayTone(ToneEvent{now, 1.0, 440});
@@ -807,14 +808,18 @@ TEST(SoundDevice, ClosedWhileNothingSoundsAndOpenAgainForTheNextTone) {
   // Open while the tone and its way to the speaker last, closed after.
   host->WaitUntil(machine, now + 0.1, false);
   EXPECT_TRUE(host->SoundDeviceOpen());
+  // Still open a moment after the tone has reached the speaker: the next
+  // tune of a spin comes on the same device.
   host->WaitUntil(machine, now + 1.0 + kSoundTailSeconds + 0.05, false);
+  EXPECT_TRUE(host->SoundDeviceOpen());
+  host->WaitUntil(machine, now + 1.0 + kSoundIdleSeconds + 0.05, false);
   EXPECT_FALSE(host->SoundDeviceOpen());
   host->Click(host->Elapsed());
   EXPECT_TRUE(host->SoundDeviceOpen());
   // A wait with no deadline wakes to close it.
   now = host->Elapsed();
   SDL_AddTimer(
-      600,
+      static_cast<Uint32>((kSoundIdleSeconds + 0.35) * 1000),
       [](Uint32, void*) -> Uint32 {
         SDL_Event e{};
         e.type = SDL_QUIT;

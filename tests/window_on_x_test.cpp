@@ -64,6 +64,7 @@ class FullscreenWithoutWindowManager : public ::testing::Test {
   static void ShowAllInColor4(WindowHost& host, Machine& machine) {
     machine.screen.mode = ScreenMode::Graphics;
     machine.screen.pixels.assign(static_cast<size_t>(kPixelWidth) * kPixelHeight, 4);
+    machine.screen.marks.MarkAll();
     ++machine.screen.version;
     host.WaitUntil(machine, host.Elapsed() + 0.5, false);
   }

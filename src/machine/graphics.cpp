@@ -67,7 +67,7 @@ void Graphics::FilledBox(int x1, int y1, int x2, int y2, int color) {
   const int top = std::max(std::min(y1, y2), 0),
             bottom = std::min(std::max(y1, y2), kPixelHeight - 1);
   for (int y = top; y <= bottom && left <= right; ++y)
-    PaintRun(&s_.Pixel(left, y), right - left + 1, static_cast<uint8_t>(color));
+    PaintRun(left, y, right - left + 1, static_cast<uint8_t>(color));
   Touch();
 }
 
@@ -138,7 +138,7 @@ void Graphics::Fill(int x, int y, uint8_t paint, uint8_t border) {
     while (right < kPixelWidth - 1 && open(right + 1, sy)) ++right;
     const size_t row = static_cast<size_t>(sy) * kPixelWidth;
     std::fill(visited_.begin() + row + left, visited_.begin() + row + right + 1, uint8_t{1});
-    PaintRun(&s_.Pixel(left, sy), right - left + 1, paint);
+    PaintRun(left, sy, right - left + 1, paint);
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= kPixelHeight) continue;
       bool inRun = false;

@@ -60,12 +60,15 @@ class Graphics {
     uint8_t& pixel = s_.Pixel(x, y);
     changed_ |= pixel != color;
     pixel = color;
+    s_.marks.Mark(x, y, x + 1, y + 1);
   }
-  // Sets `count` pixels from `first` on, a run of one row.
-  void PaintRun(uint8_t* first, int count, uint8_t color) {
+  // Sets `count` pixels from (x, y) on, a run of one row.
+  void PaintRun(int x, int y, int count, uint8_t color) {
+    uint8_t* first = &s_.Pixel(x, y);
     changed_ =
         changed_ || std::any_of(first, first + count, [color](uint8_t p) { return p != color; });
     std::fill(first, first + count, color);
+    s_.marks.Mark(x, y, x + count, y + 1);
   }
   void PenTo(int x, int y) {
     penX_ = int64_t{x} * kPenOne + kPenOne / 2;

@@ -48,6 +48,32 @@ struct TextCell {
   bool operator==(const TextCell&) const = default;
 };
 
+// Where the screen has been written since a frontend last took note, for
+// the frontends that keep a picture of it (a window, a page, a room's
+// devices): for each pixel row of the picture (in the text mode, the 16 rows
+// of each row of cells) the columns written, x0 <= x < x1. Every writer of
+// `pixels` and `cells` marks what it writes (a mark may cover pixels left as
+// they were), so a frame compares and copies the marked rows only, never the
+// whole screen. The palette and the cursor are not marked: they are a few
+// bytes to compare.
+//
+// A reader uses the marks when it has drawn the screen at version `since` or
+// later, and then takes them (`Take`); a reader further behind (the marks
+// were taken by another) compares the whole screen.
+struct ScreenMarks {
+  uint64_t since = 0;
+  int y0 = kPixelHeight, y1 = 0;  // the rows with a mark: y0 <= y < y1
+  std::array<int16_t, kPixelHeight> x0{}, x1{};
+
+  // Marks x0 <= x < x1 of the rows y0 <= y < y1, clipped to the picture.
+  void Mark(int left, int top, int right, int bottom);
+  void MarkAll() { Mark(0, 0, kPixelWidth, kPixelHeight); }
+  // Row `y` was written (x0[y] < x1[y]).
+  bool Marked(int y) const { return y >= y0 && y < y1 && x0[y] < x1[y]; }
+  // Every mark taken, as of the screen's `version`.
+  void Take(uint64_t version);
+};
+
 struct Screen {
   ScreenMode mode = ScreenMode::Text;
   int rows = kTextRows;
@@ -66,6 +92,9 @@ struct Screen {
   // leaves every cell and pixel as it was changes nothing); frontends draw
   // the screen again when it moves.
   uint64_t version = 0;
+  // Taken by a frontend that reads the screen through a const reference:
+  // noting what it has drawn changes nothing the screen shows.
+  mutable ScreenMarks marks;
 
   TextCell& Cell(int row, int col) { return cells[(row - 1) * kColumns + (col - 1)]; }
   const TextCell& Cell(int row, int col) const { return cells[(row - 1) * kColumns + (col - 1)]; }

@@ -232,9 +232,63 @@ std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before) {
   return rows.ChangedArea(now, before);
 }
 
+std::optional<PixelArea> ShownPicture::DrawnOver(const Screen& screen, bool whole) {
+  const ScreenMarks& marks = screen.marks;
+  std::optional<PixelArea> area;
+  auto add = [&](const PixelArea& a) { area = area ? Union(*area, a) : a; };
+  if (screen.mode == ScreenMode::Graphics) {
+    const int y0 = whole ? 0 : marks.y0, y1 = whole ? kPixelHeight : marks.y1;
+    for (int y = y0; y < y1; ++y) {
+      if (!whole && !marks.Marked(y)) continue;
+      int x0 = whole ? 0 : marks.x0[y], x1 = whole ? kPixelWidth : marks.x1[y];
+      const uint8_t* a = &screen.pixels[static_cast<size_t>(y) * kPixelWidth];
+      const uint8_t* b = &indices_[static_cast<size_t>(y) * kPixelWidth];
+      while (x0 < x1 && (a[x0] & 15) == b[x0]) ++x0;
+      if (x0 == x1) continue;
+      while ((a[x1 - 1] & 15) == b[x1 - 1]) --x1;
+      colorRows_.Forget(y);
+      add(PixelArea{x0, y, x1, y + 1});
+    }
+    return area;
+  }
+  for (int row = 1; row <= kTextRows; ++row) {
+    int x0 = whole ? 0 : kPixelWidth, x1 = whole ? kPixelWidth : 0;
+    for (int y = (row - 1) * kCellHeight; !whole && y < row * kCellHeight; ++y)
+      if (marks.Marked(y)) {
+        x0 = std::min<int>(x0, marks.x0[y]);
+        x1 = std::max<int>(x1, marks.x1[y]);
+      }
+    for (int col = x0 / kCellWidth + 1; col <= (x1 + kCellWidth - 1) / kCellWidth; ++col) {
+      const size_t i = static_cast<size_t>(row - 1) * kColumns + (col - 1);
+      if (screen.cells[i] == shownCells_[i]) continue;
+      shownCells_[i] = screen.cells[i];
+      add(CellsOf(row, col, row, col));
+    }
+  }
+  return area;
+}
+
+std::optional<PixelArea> ShownPicture::Recoloured(const Screen& screen, uint16_t colors) {
+  // The pixels a palette step recolours: those of its indices, drawn over
+  // or not.
+  if (screen.mode == ScreenMode::Graphics) return colorRows_.Where(screen, colors);
+  std::optional<PixelArea> area;
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int col = 1; col <= kColumns; ++col) {
+      const TextCell& cell = screen.Cell(row, col);
+      if (((colors >> cell.fg) & 1) || ((colors >> cell.bg) & 1)) {
+        const PixelArea a = CellsOf(row, col, row, col);
+        area = area ? Union(*area, a) : a;
+      }
+    }
+  return area;
+}
+
 std::optional<PixelArea> ShownPicture::Update(const Screen& screen, bool cursorOn) {
   const PixelArea whole{0, 0, kPixelWidth, PictureHeight(screen)};
   std::optional<PixelArea> area;
+  auto add = [&](const PixelArea& a) { area = area ? Union(*area, a) : a; };
+  const bool text = screen.mode == ScreenMode::Text;
   if (!drawn_ || image_.height != whole.y1) {
     indices_.assign(static_cast<size_t>(whole.x1) * whole.y1, 0);
     image_.width = whole.x1;
@@ -243,24 +297,40 @@ std::optional<PixelArea> ShownPicture::Update(const Screen& screen, bool cursorO
     PaintIndices(indices_, screen, whole);
     if (cursorOn && screen.cursorVisible) PaintCursorIndices(indices_, screen, true);
     colorRows_.Forget();
+    shownCells_ = text ? screen.cells : std::vector<TextCell>{};
     area = whole;
   } else {
     // Nothing, when the screen was drawn over with what it showed (a message
     // box cleared twice).
-    if (screen.version != shownVersion_) area = colorRows_.ChangedArea(screen, shown_);
+    if (screen.version != shownVersion_) {
+      // Marks taken by another reader since this one drew: all rows.
+      if (std::optional<PixelArea> a = DrawnOver(screen, screen.marks.since > shownVersion_))
+        add(*a);
+      if (const uint16_t colors = ChangedColors(screen.palette, palette_))
+        if (std::optional<PixelArea> a = Recoloured(screen, colors)) add(*a);
+      const bool cursorMoved = screen.cursorVisible != shownCursorVisible_ ||
+                               screen.cursorRow != shownCursorRow_ ||
+                               std::min(screen.cursorCol, kColumns) != shownCursorCol_;
+      if (text && cursorMoved && (screen.cursorVisible || shownCursorVisible_)) {
+        add(CursorCell(screen));
+        add(CellsOf(shownCursorRow_, shownCursorCol_, shownCursorRow_, shownCursorCol_));
+      }
+    }
     if (area) area = PaintIndices(indices_, screen, *area);
-    if (screen.mode == ScreenMode::Text && screen.cursorVisible &&
-        (area || cursorOn != shownCursor_)) {
+    if (text && screen.cursorVisible && (area || cursorOn != shownCursor_)) {
       PaintCursorIndices(indices_, screen, cursorOn);
-      area = area ? Union(*area, CursorCell(screen)) : CursorCell(screen);
+      add(CursorCell(screen));
     }
   }
   palette_ = screen.palette;
   if (area) rgbBehind_ = rgbBehind_ ? Union(*rgbBehind_, *area) : *area;
-  if (area && (screen.version != shownVersion_ || !drawn_)) shown_ = screen;
+  screen.marks.Take(screen.version);
   drawn_ = true;
   shownVersion_ = screen.version;
   shownCursor_ = cursorOn;
+  shownCursorVisible_ = screen.cursorVisible;
+  shownCursorRow_ = screen.cursorRow;
+  shownCursorCol_ = std::min(screen.cursorCol, kColumns);
   return area;
 }
 

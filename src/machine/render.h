@@ -47,6 +47,11 @@ class ColorRows {
   // ChangedArea, for a `before` these rows describe (where they know it);
   // afterwards they describe `now`.
   std::optional<PixelArea> ChangedArea(const Screen& now, const Screen& before);
+  // Row `y` is to be looked at again (it was drawn over).
+  void Forget(int y) { rows_[y].known = false; }
+  // The smallest rectangle around the pixels of `s` whose index is among
+  // `indices` (a bit for each).
+  std::optional<PixelArea> Where(const Screen& s, uint16_t indices);
 
  private:
   struct Row {
@@ -55,9 +60,6 @@ class ColorRows {
     std::array<int16_t, 16> x0{};  // of each present index: its first column
     std::array<int16_t, 16> x1{};  // and one past its last
   };
-  // The smallest rectangle around the pixels of `s` whose index is among
-  // `indices` (a bit for each).
-  std::optional<PixelArea> Where(const Screen& s, uint16_t indices);
   std::vector<Row> rows_ = std::vector<Row>(kPixelHeight);
 };
 
@@ -66,6 +68,8 @@ class ColorRows {
 // printed letter, the wheel's colours at a palette step, and in the text
 // mode the cursor's cell for its blink. It is kept both as colour indices
 // (one byte a pixel, 640 wide) with the palette that colours them, and as RGB.
+// It looks only at the rows the screen marks as written (and takes the
+// marks), and compares them with what it shows.
 class ShownPicture {
  public:
   // Brings the picture up to `screen`, its cursor's underline on or off.
@@ -82,6 +86,12 @@ class ShownPicture {
   const Palette& palette() const { return palette_; }
 
  private:
+  // Where the screen's drawing differs from what is shown (the palette and
+  // the cursor aside), in the rows it marks (all rows when `whole`).
+  std::optional<PixelArea> DrawnOver(const Screen& screen, bool whole);
+  // Where the palette's change recolours what is shown.
+  std::optional<PixelArea> Recoloured(const Screen& screen, uint16_t colors);
+
   mutable RgbImage image_;
   mutable std::optional<PixelArea> rgbBehind_;  // where the RGB is behind the indices
   std::vector<uint8_t> indices_;
@@ -89,7 +99,10 @@ class ShownPicture {
   ColorRows colorRows_;  // of the screen as last drawn
   bool drawn_ = false;
   uint64_t shownVersion_ = 0;
-  Screen shown_;  // the screen as last drawn
+  // The text mode's cells and cursor as last drawn.
+  std::vector<TextCell> shownCells_;
+  int shownCursorRow_ = 0, shownCursorCol_ = 0;
+  bool shownCursorVisible_ = false;
   bool shownCursor_ = false;
 };
 

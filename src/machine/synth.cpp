@@ -4,6 +4,7 @@
 #include "machine/synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -20,6 +21,24 @@ bool Audible(const ToneEvent& t) {
 
 int64_t SampleAt(double seconds) { return std::llround(seconds * kSampleRate); }
 
+// A cycle of the sine in a table, read between its entries: exact to about
+// 1/2^21, below what 16-bit samples tell.
+constexpr int kSineBits = 12;
+struct SineTable {
+  std::array<double, (1 << kSineBits) + 1> at{};
+  SineTable() {
+    for (size_t i = 0; i < at.size(); ++i)
+      at[i] = std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / (1 << kSineBits));
+  }
+};
+double SineOf(uint32_t phase) {
+  static const SineTable table;
+  const uint32_t i = phase >> (32 - kSineBits);
+  const double within = static_cast<double>(phase & ((1u << (32 - kSineBits)) - 1)) /
+                        static_cast<double>(1u << (32 - kSineBits));
+  return table.at[i] + (table.at[i + 1] - table.at[i]) * within;
+}
+
 // Mixes one tone into `mix`, which holds the samples from `first` on.
 void MixTone(const ToneEvent& t, int64_t first, std::span<float> mix) {
   const int64_t s0 = SampleAt(t.start), s1 = SampleAt(t.start + t.duration);
@@ -33,14 +52,14 @@ void MixTone(const ToneEvent& t, int64_t first, std::span<float> mix) {
   // wave of peak kToneLevel (4/pi scales the series to it).
   const int highest = static_cast<int>(ToneSynth::kHighestHarmonic / t.frequency);
   const double gain = ToneSynth::kToneLevel * 4.0 / std::numbers::pi;
-  const double cycles = t.frequency / kSampleRate;
-  for (int64_t s = from; s < to; ++s) {
+  // The phase in 1/2^32 of a cycle, stepped by a whole number a sample: the
+  // same at a sample however the samples are cut into buffers.
+  const auto step = static_cast<uint32_t>(std::llround(t.frequency / kSampleRate * 4294967296.0));
+  uint32_t phase = static_cast<uint32_t>(static_cast<uint64_t>(from - s0) * step);
+  for (int64_t s = from; s < to; ++s, phase += step) {
     const int64_t n = s - s0;
-    double phase = n * cycles;
-    phase -= std::floor(phase);
-    const double theta = 2.0 * std::numbers::pi * phase;
-    const double sin1 = std::sin(theta);
-    const double twoCos2 = 2.0 * std::cos(2.0 * theta);
+    const double sin1 = SineOf(phase);
+    const double twoCos2 = 2.0 - 4.0 * sin1 * sin1;  // 2 cos(2 theta)
     // sin((k + 2) theta) = 2 cos(2 theta) sin(k theta) - sin((k - 2) theta)
     double previous = -sin1, current = sin1, sum = 0;
     for (int k = 1; k <= highest; k += 2) {
@@ -114,8 +133,11 @@ void ToneSynth::Render(int64_t first, std::span<int16_t> out) {
     for (const ToneEvent& t : tones_)
       if (Audible(t)) MixTone(t, from, mix_);
     for (double c : clicks_) MixClick(c, from, mix_);
-    for (size_t i = 0; i < piece.size(); ++i)
-      piece[i] = static_cast<int16_t>(std::lround(std::clamp(mix_[i], -32767.0f, 32767.0f)));
+    for (size_t i = 0; i < piece.size(); ++i) {
+      // Rounded half away from zero, without a library call a sample.
+      const float v = std::clamp(mix_[i], -32767.0f, 32767.0f);
+      piece[i] = static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+    }
   }
 }
 

@@ -23,6 +23,12 @@ inline constexpr double kSoundLatencySeconds = 0.05;
 // plays behind the clock, and the end of a sound must reach the speaker.
 inline constexpr double kSoundTailSeconds = 0.25;
 
+// How long a sound device stays open once nothing sounds: the clicks of a
+// spin and the tunes after it, a moment apart, keep the one device open.
+// Past it the device is closed, for a device that is open keeps waking the
+// program.
+inline constexpr double kSoundIdleSeconds = 2.0;
+
 class ToneSynth {
  public:
   // Tones of 32767 Hz and above (the tone operation's silent frequency) and

@@ -24,6 +24,7 @@ void Console::SetScreenMode(ScreenMode mode) {
   }
   s.cursorRow = 1;
   s.cursorCol = 1;
+  s.marks.MarkAll();
   Touch();
 }
 
@@ -35,6 +36,7 @@ void Console::Cls() {
     std::fill(s.pixels.begin(), s.pixels.end(), uint8_t{0});
   s.cursorRow = 1;
   s.cursorCol = 1;
+  s.marks.MarkAll();
   Touch();
 }
 
@@ -83,6 +85,7 @@ void Console::ScrollUp() {
     std::move(s.pixels.begin() + band, s.pixels.end(), s.pixels.begin());
     std::fill(s.pixels.end() - band, s.pixels.end(), uint8_t{0});
   }
+  s.marks.MarkAll();
   Touch();
 }
 
@@ -98,6 +101,8 @@ void Console::NewLine() {
 
 bool Console::DrawGlyph(int row, int col, uint8_t ch) {
   Screen& s = m_.screen;
+  const int x0 = (col - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
+  s.marks.Mark(x0, y0, x0 + kCellWidth, y0 + kCellHeight);
   if (s.mode == ScreenMode::Text) {
     const TextCell cell{ch, s.fg, s.bg};
     if (s.Cell(row, col) == cell) return false;
@@ -105,7 +110,6 @@ bool Console::DrawGlyph(int row, int col, uint8_t ch) {
     return true;
   }
   const Glyph& g = kFont[ch];
-  const int x0 = (col - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
   bool changed = false;
   for (int y = 0; y < kCellHeight; ++y) {
     uint8_t* line = &s.pixels[(y0 + y) * kPixelWidth + x0];

@@ -223,6 +223,7 @@ bool ReadChange(Reader& r, ScreenMode& mode, Screen* screen, std::vector<SoundEv
         const uint64_t version = screen->version;
         *screen = BlankScreen(mode);
         screen->version = version;
+        screen->marks.MarkAll();
       }
       return true;
     }
@@ -234,7 +235,12 @@ bool ReadChange(Reader& r, ScreenMode& mode, Screen* screen, std::vector<SoundEv
         const TextCell c{static_cast<uint8_t>(r.U8()), static_cast<uint8_t>(r.U8()),
                          static_cast<uint8_t>(r.U8())};
         if (c.fg > 15 || c.bg > 15) return false;
-        if (screen) screen->cells[i] = c;
+        if (screen) {
+          screen->cells[i] = c;
+          const int x = static_cast<int>(i % kColumns) * kCellWidth,
+                    y = static_cast<int>(i / kColumns) * kCellHeight;
+          screen->marks.Mark(x, y, x + kCellWidth, y + kCellHeight);
+        }
       }
       return true;
     }
@@ -244,6 +250,9 @@ bool ReadChange(Reader& r, ScreenMode& mode, Screen* screen, std::vector<SoundEv
           x0 + count > kPixelWidth)
         return false;
       uint8_t* row = screen ? &screen->pixels[y * kPixelWidth + x0] : nullptr;
+      if (screen)
+        screen->marks.Mark(static_cast<int>(x0), static_cast<int>(y), static_cast<int>(x0 + count),
+                           static_cast<int>(y + 1));
       for (unsigned done = 0; done < count;) {
         const unsigned b = r.U8();
         const unsigned run = (b >> 4) + 1;

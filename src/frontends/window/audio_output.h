@@ -37,8 +37,10 @@ class SampleClock {
 
 class AudioOutput {
  public:
-  // 44100 Hz, mono, 16-bit; about 12 ms a buffer.
-  static constexpr int kBufferSamples = 512;
+  // 44100 Hz, mono, 16-bit; about 23 ms a buffer: the device wakes 43
+  // times a second, and a buffer is asked for well inside the 50 ms the
+  // sound plays behind the clock.
+  static constexpr int kBufferSamples = 1024;
   static constexpr double kToleranceSeconds = 0.03;
 
   // Opens the default sound device; `clock` reads the program clock (it is

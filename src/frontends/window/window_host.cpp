@@ -342,8 +342,22 @@ void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {
 }
 
 void WindowHost::DrainEvents(Machine& machine) {
+  // SDL_PollEvent would ask the display again for every event it returns.
+  if (pumpDue_) SDL_PumpEvents();
+  pumpDue_ = true;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(machine, e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    HandleEvent(machine, e);
+}
+
+void WindowHost::SleepForEvents(Machine& machine, int ms) {
+  SDL_Event e;
+  if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0) {
+    HandleEvent(machine, e);
+    return;
+  }
+  // A wait that ran out has just asked the display, and found nothing.
+  pumpDue_ = false;
 }
 
 void WindowHost::BeforeKeyRead(Machine& machine) {
@@ -358,10 +372,10 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     DrainEvents(machine);
     Present(machine);
     const double now = Elapsed();
-    // The sound device closes as soon as nothing more can sound.
+    // The sound device closes a while after nothing more can sound.
     double quiet = kForever;
     if (audio_ && audio_->Running()) {
-      quiet = synth_.End() + kSoundTailSeconds;
+      quiet = synth_.End() + kSoundIdleSeconds;
       if (now >= quiet) {
         audio_->Suspend();
         synth_.Forget(now);
@@ -375,8 +389,7 @@ void WindowHost::WaitUntil(Machine& machine, double until, bool wakeOnKey) {
     // The notice's end wakes it too, to take the notice away.
     const double next = NoticeShown() ? std::min(quiet, noticeUntil_) : quiet;
     const int ms = SleepMilliseconds(now, NextWake(machine.screen, now, until, next));
-    SDL_Event e;
-    if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0) HandleEvent(machine, e);
+    SleepForEvents(machine, ms);
   }
 }
 

@@ -75,8 +75,12 @@ class WindowHost : public Host {
   explicit WindowHost(OpenKey);  // through Open only
 
  private:
-  // Takes every waiting window event without sleeping.
+  // Takes every waiting window event without sleeping: the display is asked
+  // once (one pump), unless the last sleep found it had nothing to say.
   void DrainEvents(Machine& machine);
+  // Sleeps until the display has something to say or `ms` have passed (-1:
+  // no limit).
+  void SleepForEvents(Machine& machine, int ms);
   void HandleEvent(Machine& machine, const SDL_Event& event);
   // Fills the screen or goes back to the window. Without a window manager
   // to do it, the window itself is moved and sized over its display, and
@@ -98,7 +102,8 @@ class WindowHost : public Host {
   // What the window shows now.
   ShownPicture picture_;
   PictureScaler scaler_;
-  bool stale_ = true;  // the window needs drawing again whatever the screen says
+  bool stale_ = true;    // the window needs drawing again whatever the screen says
+  bool pumpDue_ = true;  // the display may have events SDL has not taken
   uint64_t framesDrawn_ = 0;
   // Fullscreen made by hand (no window manager), and the window as it was.
   bool coversDisplay_ = false;
