@@ -6,10 +6,12 @@
 macro(spinword_compile_settings werror)
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
   # GCC 12 reports a false -Wrestrict inside std::string's operator+ (a literal
-  # joined to a temporary string) once it inlines at -O2; later releases do not.
+  # joined to a temporary string), and a false -Wmaybe-uninitialized in the
+  # destructor of a disengaged std::optional holding a string, once it inlines
+  # at -O2; later releases do not.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    add_compile_options(-Wno-restrict)
+    add_compile_options(-Wno-restrict -Wno-maybe-uninitialized)
   endif()
   if(${werror})
     add_compile_options(-Werror)
