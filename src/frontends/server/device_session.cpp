@@ -18,9 +18,6 @@ constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
 constexpr auto kHelloTimeout = std::chrono::seconds(10);
 // A device that answers no ping for this long is gone.
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
-// A device that falls this far behind the frames sent to it is dropped: a
-// slow or stalled one must not hold the room's memory.
-constexpr size_t kMaxQueuedBytes = 4 << 20;
 
 }  // namespace
 
@@ -46,6 +43,11 @@ DeviceSession::DeviceSession(beast::tcp_stream stream, RoomRegistry& rooms,
 
 void DeviceSession::Start(WebSocketRequest request, const char* refusal) {
   beast::get_lowest_layer(ws_).expires_never();
+  // The system's buffer would otherwise grow to megabytes for a device that
+  // stops reading, beyond the queue's bound.
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().set_option(
+      asio::socket_base::send_buffer_size(static_cast<int>(options_.deviceSendBuffer)), ignored);
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = kHandshakeTimeout;
   timeouts.idle_timeout = kIdleTimeout;
@@ -72,7 +74,8 @@ void DeviceSession::Start(WebSocketRequest request, const char* refusal) {
 
 void DeviceSession::Send(std::shared_ptr<const std::string> message) {
   if (closing_ || gone_) return;
-  if (queuedBytes_ + message->size() > kMaxQueuedBytes) {
+  // A slow or stalled device must not hold the room's memory.
+  if (queuedBytes_ + message->size() > options_.maxQueuedBytes) {
     std::cerr << "spinword: a device fell too far behind its room's frames; dropped\n";
     Drop();
     return;

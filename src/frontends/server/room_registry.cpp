@@ -250,22 +250,23 @@ void RoomRegistry::Deliver(uint64_t serial, uint64_t connection,
   const auto it = serials_.find(serial);
   if (it == serials_.end()) return;
   Room& room = *it->second;
-  if (connection != 0) {
-    std::shared_ptr<Device> device;
-    for (int seat = 1; seat <= kSeats && !device; ++seat)
-      if (auto d = room.seats[seat].device.lock(); d && d->id == connection) device = d;
-    for (const auto& w : room.watchers)
-      if (auto d = w.lock(); d && d->id == connection) device = d;
-    if (!device) return;
-    // A keyframe: the frames after it go to this device too.
-    if (!message->empty() && (*message)[0] == ServerMessage::Frame) device->synced = true;
-    device->Send(message);
-    return;
-  }
+  // The devices first, then the sending: one that cannot keep up is
+  // dropped, and leaves the room, on the way.
+  std::vector<std::shared_ptr<Device>> devices;
   for (int seat = 1; seat <= kSeats; ++seat)
-    if (auto d = room.seats[seat].device.lock(); d && d->synced) d->Send(message);
+    if (auto d = room.seats[seat].device.lock()) devices.push_back(std::move(d));
   for (const auto& w : room.watchers)
-    if (auto d = w.lock(); d && d->synced) d->Send(message);
+    if (auto d = w.lock()) devices.push_back(std::move(d));
+  for (const auto& d : devices) {
+    if (connection != 0) {
+      if (d->id != connection) continue;
+      // A keyframe: the frames after it go to this device too.
+      if (!message->empty() && (*message)[0] == ServerMessage::Frame) d->synced = true;
+      d->Send(message);
+      return;
+    }
+    if (d->synced) d->Send(message);
+  }
 }
 
 void RoomRegistry::CloseAll() {

@@ -26,6 +26,13 @@ struct ServeOptions {
   double messagesPerSecond = 20;  // --rate: a device's messages, with a burst of twice as many
   double seatMinutes = 5;         // --seat-minutes: a dropped device's seat is kept this long
   double emptyMinutes = 5;        // --empty-minutes: a room with no device in it ends after this
+
+  // Fixed for a public server (the tests make them small). A device that
+  // falls behind has at most `deviceSendBuffer` bytes in the system's
+  // buffer for its socket (which the system doubles), and at most
+  // `maxQueuedBytes` more queued for it; past them it is dropped.
+  size_t deviceSendBuffer = 64 << 10;
+  size_t maxQueuedBytes = 4 << 20;
 };
 
 // Whether `name` is one of --serve's own options (each takes a value).
