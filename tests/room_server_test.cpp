@@ -259,6 +259,7 @@ TEST_F(RoomServerTest, AnEmptyRoomEnds) {
 TEST_F(RoomServerTest, HostileClientsAreDroppedAndAnotherRoomPlaysOn) {
   ServeOptions options;
   options.maxPerAddress = 12;
+  options.maxRoomsPerAddress = 100;  // each of the many below opens a room
   Start(options);
   const std::string code = RandomName(kRoomCodeLength);
   auto ann = Device(code, true);

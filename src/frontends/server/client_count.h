@@ -3,11 +3,18 @@
 #pragma once
 
 #include <atomic>
+#include <boost/asio/ip/address.hpp>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace spin {
+
+// A client's address as the limits count it: an IPv4 address (also one
+// mapped into IPv6) as it is, an IPv6 one by its /64, the least a single
+// site is given, so that one client cannot pass the limits by changing the
+// last half of its address.
+std::string ClientKey(const boost::asio::ip::address& address);
 
 // Counts of the open connections, shared with each connection's ticket.
 struct Counters {

@@ -40,6 +40,7 @@ struct RoomRegistry::Room {
   };
   std::string code;
   uint64_t serial = 0;
+  std::string openedFrom;  // the address of the device that opened it
   std::array<Seat, kSeats + 1> seats;
   std::vector<std::weak_ptr<Device>> watchers;
   uint64_t emptyTimer = 0;
@@ -90,8 +91,16 @@ void RoomRegistry::Open(Device& device) {
     device.CloseWith(kServerFull);
     return;
   }
+  // A room outlives its devices for --empty-minutes: one client must not
+  // take every room by opening them one after another.
+  if (const auto from = openedFrom_.find(device.address);
+      from != openedFrom_.end() && from->second >= options_.maxRoomsPerAddress) {
+    device.CloseWith("Too many rooms are open from your address: play in one of them.");
+    return;
+  }
   auto room = std::make_shared<Room>();
   room->code = device.room;
+  room->openedFrom = device.address;
   room->serial = nextSerial_++;
   room->game = start_(room->serial);
   if (!room->game) {
@@ -100,6 +109,7 @@ void RoomRegistry::Open(Device& device) {
   }
   rooms_[room->code] = room;
   serials_[room->serial] = room;
+  ++openedFrom_[room->openedFrom];
   count_ = static_cast<int>(rooms_.size());
   SeatDevice(*room, 1, device, RandomName(kSeatTokenLength));
 }
@@ -111,8 +121,6 @@ void RoomRegistry::Join(Device& device, const std::string& token) {
     return;
   }
   Room& room = *it->second;
-  timers_.Cancel(room.emptyTimer);
-  room.emptyTimer = 0;
   // The same device back: its seat, from any page of it that had it before.
   for (int seat = 1; seat <= kSeats && !token.empty(); ++seat) {
     if (room.seats[seat].token != token) continue;
@@ -137,6 +145,10 @@ void RoomRegistry::Join(Device& device, const std::string& token) {
 }
 
 void RoomRegistry::SeatDevice(Room& room, int seat, Device& device, std::string token) {
+  // Someone is in it: it does not end empty. (Only here: a device turned
+  // away from a full room leaves it to end as before.)
+  timers_.Cancel(room.emptyTimer);
+  room.emptyTimer = 0;
   device.seat = seat;
   if (seat > 0) {
     Room::Seat& s = room.seats[seat];
@@ -213,6 +225,9 @@ void RoomRegistry::Forget(Room& room) {
   rooms_.erase(room.code);
   serials_.erase(room.serial);
   count_ = static_cast<int>(rooms_.size());
+  if (const auto from = openedFrom_.find(room.openedFrom);
+      from != openedFrom_.end() && --from->second == 0)
+    openedFrom_.erase(from);
   for (int seat = 1; seat <= kSeats; ++seat) timers_.Cancel(room.seats[seat].hold);
   timers_.Cancel(room.emptyTimer);
 }
@@ -279,6 +294,7 @@ void RoomRegistry::CloseAll() {
   }
   rooms_.clear();
   serials_.clear();
+  openedFrom_.clear();
   count_ = 0;
   ending_.clear();  // each program ends with its room
 }

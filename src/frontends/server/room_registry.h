@@ -103,6 +103,7 @@ class RoomRegistry {
   std::unordered_map<std::string, std::shared_ptr<Room>> rooms_;  // open, by code
   std::unordered_map<uint64_t, std::shared_ptr<Room>> serials_;   // the same, by serial
   std::vector<std::shared_ptr<Room>> ending_;                     // closed, their programs ending
+  std::unordered_map<std::string, int> openedFrom_;  // rooms open, by their opener's address
   uint64_t nextSerial_ = 1;
   std::atomic<int> count_{0};
 };

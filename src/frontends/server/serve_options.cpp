@@ -20,6 +20,7 @@ struct Count {
 constexpr Count kCounts[] = {
     {"--port", &ServeOptions::port, 0, 65535},
     {"--max-rooms", &ServeOptions::maxRooms, 1, 100000},
+    {"--max-rooms-per-address", &ServeOptions::maxRoomsPerAddress, 1, 100000},
     {"--max-connections", &ServeOptions::maxConnections, 1, 1000000},
     {"--max-per-address", &ServeOptions::maxPerAddress, 1, 1000000},
     {"--max-watchers", &ServeOptions::maxWatchers, 0, 1000},

@@ -20,6 +20,7 @@ struct ServeOptions {
   // are taken; a page's own (its Host) always is.
   std::vector<std::string> origins;
   int maxRooms = 1000;            // --max-rooms
+  int maxRoomsPerAddress = 8;     // --max-rooms-per-address: open, opened from one client address
   int maxConnections = 4000;      // --max-connections: HTTP and WebSocket, in all
   int maxPerAddress = 64;         // --max-per-address: from one client address
   int maxWatchers = 16;           // --max-watchers: devices that watch one room

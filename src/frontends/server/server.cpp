@@ -97,7 +97,7 @@ void RoomServer::Impl::Accept() {
     }
     beast::error_code ignored;
     const tcp::endpoint peer = socket.remote_endpoint(ignored);
-    auto ticket = std::make_shared<Ticket>(counters, peer.address().to_string());
+    auto ticket = std::make_shared<Ticket>(counters, ClientKey(peer.address()));
     const char* refusal = nullptr;
     if (ticket->InAll() > options.maxConnections) refusal = kServerFull;
     if (ticket->FromClient() > options.maxPerAddress) refusal = kTooManyFromYou;
