@@ -43,7 +43,10 @@ std::variant<ServeOptions, std::string> ParseServeOptions(const std::vector<std:
 
 // The site's folder when --site is not given: found from the program's own
 // place, the build tree's build-web/site (./web.sh builds it) or an
-// install's share/spinword/site.
+// install's share/spinword/site (an install built with
+// -DSPINWORD_SITE_DIR carries it); nothing when neither holds one.
 std::optional<std::filesystem::path> DefaultSite();
+// The places DefaultSite looks in, in order.
+std::vector<std::filesystem::path> SitePlaces();
 
 }  // namespace spin

@@ -203,8 +203,13 @@ int RoomServer::Connections() const { return impl_->counters->connections; }
 int Serve(const ServeOptions& options, const std::filesystem::path& dataDir) {
   std::optional<std::filesystem::path> siteDir = options.site ? options.site : DefaultSite();
   if (!siteDir) {
-    std::cerr << "spinword: --serve: the page's site is not built; build it with ./web.sh, "
-                 "or name its folder with --site DIR\n";
+    std::cerr << "spinword: --serve: the page's site was not found";
+    const std::vector<std::filesystem::path> places = SitePlaces();
+    for (size_t i = 0; i < places.size(); ++i)
+      std::cerr << (i == 0 ? " in " : " or ") << places[i].string();
+    std::cerr << ". Build it with ./web.sh in the source tree (an install carries it when "
+                 "configured with -DSPINWORD_SITE_DIR=build-web/site), or name its folder with "
+                 "--site DIR\n";
     return 2;
   }
   std::variant<Site, std::string> site = Site::Load(*siteDir);
