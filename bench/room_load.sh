@@ -21,7 +21,7 @@ echo '<p>SPINWORD</p>' >"$work/site/index.html"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "$build/spinword" --serve --bind 127.0.0.1 --port "$port" --dir "$work" --site "$work/site" \
   --max-rooms $((rooms + 10)) --max-connections $((3 * rooms + 100)) \
-  --max-per-address $((3 * rooms + 100)) 2>"$work/server.log" &
+  --max-per-address $((3 * rooms + 100)) --max-rooms-per-address $((rooms + 10)) 2>"$work/server.log" &
 server=$!
 for _ in $(seq 50); do
   curl -s -o /dev/null "http://127.0.0.1:$port/" && break

@@ -30,6 +30,16 @@ target_compile_definitions(spinword_command_line PUBLIC
 install(TARGETS spinword RUNTIME DESTINATION ${SPINWORD_INSTALL_BINDIR})
 install(TARGETS spinword-window RUNTIME DESTINATION ${SPINWORD_HELPER_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/starter/SPINWORD.DAT DESTINATION ${SPINWORD_DATA_DIR})
+# The page's site, which `spinword --serve` serves, when it has been built
+# (./web.sh builds it into build-web/site): -DSPINWORD_SITE_DIR=build-web/site.
+set(SPINWORD_SITE_DIR "" CACHE PATH "The built site (build-web/site) to install for --serve")
+if(SPINWORD_SITE_DIR)
+  if(NOT EXISTS ${SPINWORD_SITE_DIR}/index.html)
+    message(FATAL_ERROR "SPINWORD_SITE_DIR: ${SPINWORD_SITE_DIR} holds no index.html: "
+      "build the site with ./web.sh")
+  endif()
+  install(DIRECTORY ${SPINWORD_SITE_DIR}/ DESTINATION ${SPINWORD_DATA_DIR}/site)
+endif()
 
 # The release's date, for the metadata and the package's change log: the
 # last commit's, or the build's when there is no history.

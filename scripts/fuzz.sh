@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
-targets=(puzzle_file puzzle_text key_script replay)
+targets=(puzzle_file puzzle_text key_script replay room_frame room_messages request_target)
 
 mkdir -p build-fuzz
 if ! { cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \

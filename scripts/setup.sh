@@ -67,7 +67,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
-  nlohmann-json3-dev console-setup-linux unifont libboost1.81-dev)
+  nlohmann-json3-dev console-setup-linux unifont libboost1.81-dev libssl-dev)
 
 # Configures only when the directory is new or the options changed (the build
 # itself configures again when a CMakeLists.txt changes), then builds.

@@ -41,6 +41,13 @@ expected=(
 for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x$size/apps/$id.png")
 done
+# The page's site, when the build was given one to carry.
+site=$(sed -n 's/^SPINWORD_SITE_DIR:PATH=//p' "$build/CMakeCache.txt")
+if [ -n "$site" ]; then
+  while IFS= read -r file; do
+    expected+=("share/spinword/site/$file")
+  done < <(cd "$site" && find . ! -type d | sed 's|^\./||')
+fi
 if ! diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort); then
   fail "the install holds other files than these (< expected, > installed)"
 fi
@@ -103,6 +110,35 @@ fi
   fail "standard error: $(cat "$work/err")"
 cmp -s "$data/SPINWORD.DAT" "$build/starter/SPINWORD.DAT" || fail "the data folder was not filled"
 [ -z "$(ls -A "$work/empty")" ] || fail "the run wrote into the current folder: $(ls -A "$work/empty")"
+
+# The installed server serves the site it carries, or says how to get one.
+if [ -n "$site" ]; then
+  diff -r "$site" "$prefix/share/spinword/site" >/dev/null || fail "the installed site differs from $site"
+  (cd "$work/empty" && exec env HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
+    "$prefix/games/spinword" --serve --bind 127.0.0.1 --port 0) 2>"$work/serve.err" &
+  server=$!
+  for _ in $(seq 100); do
+    grep -q 'serving' "$work/serve.err" && break
+    sleep 0.1
+  done
+  port=$(sed -n 's|.*http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/serve.err")
+  if [ -z "$port" ]; then
+    fail "the installed server did not start: $(cat "$work/serve.err")"
+  else
+    python3 -c 'import sys, urllib.request; sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1]).read())' \
+      "http://127.0.0.1:$port/" >"$work/index.html" || fail "the installed server served no page"
+    cmp -s "$work/index.html" "$site/index.html" || fail "the installed server served another page"
+  fi
+  kill "$server"
+  wait "$server" || true
+else
+  status=0
+  run --serve --bind 127.0.0.1 --port 0 2>"$work/serve.err" || status=$?
+  [ "$status" = 2 ] || fail "--serve without a site ended with $status"
+  for words in "$prefix/share/spinword/site" ./web.sh -DSPINWORD_SITE_DIR=build-web/site "--site DIR"; do
+    grep -qF -- "$words" "$work/serve.err" || fail "--serve without a site does not say $words: $(cat "$work/serve.err")"
+  done
+fi
 
 # A puzzle file of the player's own is kept as it is.
 printf '%-20s%-40s' MINE 'MY OWN PUZZLE' >"$data/SPINWORD.DAT"

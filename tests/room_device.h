@@ -27,10 +27,19 @@ using tcp = asio::ip::tcp;
 
 class RoomDevice {
  public:
-  // Connects to /ws?room=CODE; `origin` as a page would send it.
-  bool Connect(int port, const std::string& code, const std::string& origin = {}) {
+  // Connects to /ws?room=CODE; `origin` as a page would send it. A device
+  // made to fall behind (a phone in a tunnel) takes a small receive buffer
+  // and then is never read.
+  bool Connect(int port, const std::string& code, const std::string& origin = {},
+               std::optional<int> receiveBuffer = std::nullopt) {
     beast::error_code ec;
     bool done = false;
+    if (receiveBuffer) {
+      tcp::socket& socket = ws_.next_layer().socket();
+      socket.open(tcp::v4(), ec);
+      if (!ec) socket.set_option(asio::socket_base::receive_buffer_size(*receiveBuffer), ec);
+      if (ec) return false;
+    }
     ws_.next_layer().async_connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)),
         [&](beast::error_code e) { Done(done, ec, e); });
@@ -71,6 +80,11 @@ class RoomDevice {
     RunUntil([&] { return (held = done()) || closed; }, seconds);
     return held;
   }
+  // Takes what has come, without waiting.
+  void Poll() {
+    ioc_.restart();
+    ioc_.poll();
+  }
   bool Shows(const std::string& text, double seconds = 10) {
     return Until([&] { return ScreenText(screen).find(text) != std::string::npos; }, seconds);
   }
@@ -109,6 +123,7 @@ class RoomDevice {
   size_t noticesSeen = 0;
   std::string closing;  // the reason the server gave
   int frames = 0, keyframes = 0;
+  size_t bytes = 0;  // of every message taken
   bool closed = false;
   bool malformed = false;
 
@@ -146,6 +161,7 @@ class RoomDevice {
     });
   }
   void Take(const std::string& message) {
+    bytes += message.size();
     std::optional<ServerMessage> m = ReadServerMessage(message);
     if (!m) {
       malformed = true;

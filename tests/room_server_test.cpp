@@ -94,6 +94,20 @@ class RoomServerTest : public ::testing::Test {
     return device.phase;
   }
 
+  // Takes what comes to each of `devices` until `done` holds, for at most
+  // `seconds`: devices that all keep reading.
+  static bool Pump(const std::vector<RoomDevice*>& devices, const std::function<bool()>& done,
+                   double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      for (RoomDevice* d : devices) d->Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
   TempDir data_, site_;
   std::unique_ptr<RoomServer> server_;
   std::thread thread_;
@@ -245,6 +259,7 @@ TEST_F(RoomServerTest, AnEmptyRoomEnds) {
 TEST_F(RoomServerTest, HostileClientsAreDroppedAndAnotherRoomPlaysOn) {
   ServeOptions options;
   options.maxPerAddress = 12;
+  options.maxRoomsPerAddress = 100;  // each of the many below opens a room
   Start(options);
   const std::string code = RandomName(kRoomCodeLength);
   auto ann = Device(code, true);
@@ -299,6 +314,72 @@ TEST_F(RoomServerTest, HostileClientsAreDroppedAndAnotherRoomPlaysOn) {
   EXPECT_GE(refused, 8);
   // Through all of it the game went on: a spin.
   EXPECT_NE(Spin(*ann), "");
+}
+
+TEST_F(RoomServerTest, DevicesThatStopReadingAreDroppedAndTheRoomsPlayOn) {
+  ServeOptions options;
+  options.deviceSendBuffer = 4096;
+  options.maxQueuedBytes = 32 << 10;  // the game screen's largest frame is some 25 KB
+  Start(options);
+  // Another room, which plays on through it all.
+  auto eve = Device(RandomName(kRoomCodeLength), true);
+  ASSERT_TRUE(eve->Type("N N 1 \"EVE\" <Enter>"));
+  // In a room of its own, a player and a watcher stop reading, and a device
+  // joins after each of them.
+  const std::string code = RandomName(kRoomCodeLength);
+  auto ann = Device(code, true);
+  RoomDevice slowPlayer, slowWatcher;
+  std::vector<std::unique_ptr<RoomDevice>> after;
+  for (RoomDevice* slow : {&slowPlayer, &slowWatcher}) {
+    ASSERT_TRUE(slow->Connect(Port(), code, {}, 4096));
+    ASSERT_TRUE(slow->Join());
+    ASSERT_TRUE(slow->Until([&] { return slow->seat >= 0 && slow->frames > 0; }));
+    after.push_back(Device(code, false));
+  }
+  EXPECT_EQ(slowPlayer.seat, 2);
+  EXPECT_EQ(slowWatcher.seat, 0);
+  EXPECT_EQ(after.back()->seat, 0);
+  std::vector<RoomDevice*> reading = {ann.get(), eve.get()};
+  for (auto& d : after) reading.push_back(d.get());
+  // From here the slow devices read nothing, while the game's screen comes
+  // and the wheel spins, until the server has dropped them.
+  std::vector<int> frames;
+  for (RoomDevice* d : reading) frames.push_back(d->frames);
+  const int connections = server_->Connections();
+  ASSERT_TRUE(ann->Type("N N 1 \"ANN\" <Enter>"));
+  const std::string letters = "TNSRLDCMHPBG";
+  for (size_t spin = 0; server_->Connections() > connections - 2 && spin < letters.size(); ++spin) {
+    ASSERT_TRUE(Pump(
+        reading, [&] { return ann->phase == "AwaitCommand"; }, 30));
+    ASSERT_TRUE(ann->Type("<F1>"));
+    Pump(reading, [&] { return ann->phase == "LetterPrompt" || ann->phase == "FreeSpinOffer"; });
+    if (ann->phase == "LetterPrompt") {
+      ASSERT_TRUE(ann->Type(letters.substr(spin, 1)));
+    } else if (ann->phase == "FreeSpinOffer") {
+      ASSERT_TRUE(ann->Type("N"));
+    }
+  }
+  EXPECT_EQ(server_->Connections(), connections - 2) << "they were not dropped";
+  for (RoomDevice* slow : {&slowPlayer, &slowWatcher}) {
+    slow->Until([&] { return false; }, 1);
+    EXPECT_TRUE(slow->closed);
+  }
+  // Those that read had every frame since, and have the room's screen.
+  EXPECT_TRUE(Pump(reading,
+                   [&] {
+                     for (size_t i = 1; i < reading.size(); ++i)
+                       if (reading[i] != eve.get() &&
+                           (reading[i]->frames - frames[i] != ann->frames - frames[0] ||
+                            ScreenChecksum(reading[i]->screen) != ScreenChecksum(ann->screen)))
+                         return false;
+                     return true;
+                   }))
+      << ann->frames - frames[0] << " frames to player 1, " << after[0]->frames - frames[2]
+      << " to the device after the slow player, " << after[1]->frames - frames[3]
+      << " to the one after the slow watcher";
+  EXPECT_NE(Spin(*ann), "");
+  EXPECT_NE(Spin(*eve), "");
+  for (RoomDevice* d : reading) EXPECT_FALSE(d->closed || d->malformed);
 }
 
 TEST_F(RoomServerTest, APageOfAnotherOriginIsTurnedAway) {

@@ -24,6 +24,7 @@ TEST(JoinAddress, TheLinkOrTheWebSocket) {
   struct Case {
     std::string url;
     std::string host, port, target;
+    bool secure = false;
   };
   const Case cases[] = {
       {"http://127.0.0.1:8080/?room=" + code, "127.0.0.1", "8080", "/ws?room=" + code},
@@ -34,6 +35,10 @@ TEST(JoinAddress, TheLinkOrTheWebSocket) {
        "/spinword/ws?room=" + code},
       {"ws://[::1]:9000/ws?room=" + code, "::1", "9000", "/ws?room=" + code},
       {"http://example.org?room=" + code, "example.org", "80", "/ws?room=" + code},
+      {"https://games.example.org/?room=" + code, "games.example.org", "443", "/ws?room=" + code,
+       true},
+      {"wss://games.example.org:8443/ws?room=" + code, "games.example.org", "8443",
+       "/ws?room=" + code, true},
   };
   for (const Case& c : cases) {
     const std::optional<RoomAddress> a = ParseRoomAddress(c.url);
@@ -41,9 +46,10 @@ TEST(JoinAddress, TheLinkOrTheWebSocket) {
     EXPECT_EQ(a->host, c.host) << c.url;
     EXPECT_EQ(a->port, c.port) << c.url;
     EXPECT_EQ(a->target, c.target) << c.url;
+    EXPECT_EQ(a->secure, c.secure) << c.url;
   }
   for (const std::string& bad : std::vector<std::string>{
-           "https://example.org/?room=" + code, "wss://example.org/ws?room=" + code,
+           "ftp://example.org/?room=" + code, "wss://example.org/ws?room=ABC",
            std::string("http://example.org/?room=ABC"), std::string("http://example.org/"),
            "example.org/?room=" + code, "http://user@example.org/?room=" + code,
            "http://example.org:x/?room=" + code})

@@ -50,7 +50,8 @@ constexpr const char* kUsage =
     "  spinword --import-puzzles FILE [--dir DIR]\n"
     "  spinword --serve [--port N] [--bind ADDRESS] [--dir DIR] [--site DIR]\n"
     "                   [--record-rooms DIR] [--origin ORIGIN] [--max-rooms N]\n"
-    "                   [--max-connections N] [--max-per-address N] [--max-watchers N]\n"
+    "                   [--max-rooms-per-address N] [--max-connections N]\n"
+    "                   [--max-per-address N] [--max-watchers N]\n"
     "                   [--rate N] [--seat-minutes M] [--empty-minutes M]\n"
     "  spinword --join URL [--scale N] [--fullscreen] [--mute]\n"
     "  spinword --help | --version\n"
@@ -452,8 +453,7 @@ ExitStatus RunWindow(const Invocation& call, const DataFolder& data) {
 
 // --serve: the page and its rooms, over the data folder.
 ExitStatus RunServe(const Invocation& call, const DataFolder& data) {
-  return static_cast<ExitStatus>(
-      Serve(std::get<ServeOptions>(ParseServeOptions(call.options.serveArgs)), data.dir));
+  return Serve(std::get<ServeOptions>(ParseServeOptions(call.options.serveArgs)), data.dir);
 }
 
 // --join: a seat in a room, in the window; the room's server has the data

@@ -454,17 +454,21 @@ bool CheckFrame(std::string_view changes, ScreenMode& mode, std::vector<SoundEve
   return true;
 }
 
-void ApplyFrame(std::string_view changes, Screen& screen) {
+bool ApplyFrame(std::string_view changes, Screen& screen) {
   Reader r(changes);
   ScreenMode mode = screen.mode;
   std::vector<SoundEvent> sounds;  // passed over
-  bool changed = false;
+  bool changed = false, whole = true;
   while (!r.Done()) {
     const size_t heard = sounds.size();
-    if (!ReadChange(r, mode, &screen, &sounds)) break;  // checked before: does not happen
+    if (!ReadChange(r, mode, &screen, &sounds)) {
+      whole = false;
+      break;
+    }
     if (sounds.size() == heard) changed = true;
   }
   if (changed) ++screen.version;
+  return whole;
 }
 
 std::optional<ClientMessage> ReadClientMessage(std::string_view text) {

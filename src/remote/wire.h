@@ -119,8 +119,9 @@ std::string ClosingMessage(std::string_view text);
 bool CheckFrame(std::string_view changes, ScreenMode& mode,
                 std::vector<SoundEvent>* sounds = nullptr);
 // Applies a checked frame's changes to `screen` (its version moves when it
-// changed); its sound events are passed over.
-void ApplyFrame(std::string_view changes, Screen& screen);
+// changed); its sound events are passed over. False when a change could not
+// be read, which a frame checked against the screen's mode never has.
+bool ApplyFrame(std::string_view changes, Screen& screen);
 
 // A device's message.
 struct ClientMessage {

@@ -52,7 +52,7 @@ before(async () => {
     const port = await freePort();
     start(binary, ['--serve', '--bind', '127.0.0.1', '--port', String(port), '--dir', dir,
       '--site', join(work, 'site'), '--record-rooms', join(dir, 'records'),
-      '--max-per-address', '4000']);
+      '--max-per-address', '4000', '--max-rooms-per-address', '1000']);
     servers.push(`127.0.0.1:${port}`);
   }
   proxyPort = await freePort();

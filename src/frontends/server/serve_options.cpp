@@ -20,6 +20,7 @@ struct Count {
 constexpr Count kCounts[] = {
     {"--port", &ServeOptions::port, 0, 65535},
     {"--max-rooms", &ServeOptions::maxRooms, 1, 100000},
+    {"--max-rooms-per-address", &ServeOptions::maxRoomsPerAddress, 1, 100000},
     {"--max-connections", &ServeOptions::maxConnections, 1, 1000000},
     {"--max-per-address", &ServeOptions::maxPerAddress, 1, 1000000},
     {"--max-watchers", &ServeOptions::maxWatchers, 0, 1000},
@@ -96,14 +97,20 @@ std::variant<ServeOptions, std::string> ParseServeOptions(const std::vector<std:
   return o;
 }
 
-std::optional<std::filesystem::path> DefaultSite() {
+std::vector<std::filesystem::path> SitePlaces() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  for (const char* place : {"../build-web/site", "../share/spinword/site"}) {
-    const std::filesystem::path site = (self.parent_path() / place).lexically_normal();
+  if (ec) return {};
+  std::vector<std::filesystem::path> places;
+  for (const char* place : {"../build-web/site", "../share/spinword/site"})
+    places.push_back((self.parent_path() / place).lexically_normal());
+  return places;
+}
+
+std::optional<std::filesystem::path> DefaultSite() {
+  std::error_code ec;
+  for (const std::filesystem::path& site : SitePlaces())
     if (std::filesystem::is_regular_file(site / "index.html", ec)) return site;
-  }
   return std::nullopt;
 }
 

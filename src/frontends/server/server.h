@@ -1,26 +1,25 @@
 // `spinword --serve`: one process that serves the page and hosts rooms over
 // WebSocket on the same port. A room is one game of the program on a thread
-// of its own, on the real clock; the network runs on one thread of its own
-// (the one that calls Run), and rooms hand it their frames. HTTP and
-// WebSocket are Boost.Beast's.
+// of its own, on the real clock (room_program.h); the network runs on one
+// thread of its own (the one that calls Run), and rooms hand it their
+// frames. HTTP and WebSocket are Boost.Beast's.
+//
+// Here: the listener and the limits on connections. Each connection is an
+// HTTP session (http_session.h) until it becomes a device's WebSocket
+// (device_session.h); the rooms, their seats, tokens and timeouts are the
+// registry's (room_registry.h).
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
+#include "frontends/server/room_registry.h"
 #include "frontends/server/serve_options.h"
 #include "frontends/server/site.h"
-#include "machine/machine.h"
+#include "machine/exit_status.h"
 
 namespace spin {
-
-// The key a device's "key TOKEN" names: one key, written as a key script
-// writes it; nothing for anything else.
-std::optional<PhysicalKey> KeyFromToken(std::string_view token);
 
 class RoomServer {
  public:
@@ -52,6 +51,6 @@ class RoomServer {
 
 // The command line's --serve: the site read, the server run until a signal.
 // Returns the exit status.
-int Serve(const ServeOptions& options, const std::filesystem::path& dataDir);
+ExitStatus Serve(const ServeOptions& options, const std::filesystem::path& dataDir);
 
 }  // namespace spin

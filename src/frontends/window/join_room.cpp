@@ -2,14 +2,8 @@
 
 #include <SDL.h>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-#include <deque>
 #include <iostream>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "frontends/window/window_host.h"
@@ -20,124 +14,10 @@
 
 namespace spin {
 
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-namespace asio = boost::asio;
-using tcp = asio::ip::tcp;
-
 namespace {
 
 // A lost connection is tried again after this long.
 constexpr double kRetrySeconds = 2;
-
-// The room's WebSocket, on a thread of its own: what comes is queued for
-// the window's loop, which an SDL event wakes; what goes is written in turn.
-class RoomLink {
- public:
-  RoomLink(RoomAddress address, std::string hello, uint32_t wakeEvent)
-      : address_(std::move(address)), wakeEvent_(wakeEvent) {
-    thread_ = std::thread([this, hello = std::move(hello)] { Run(hello); });
-  }
-  ~RoomLink() {
-    asio::post(ioc_, [this] {
-      beast::error_code ignored;
-      beast::get_lowest_layer(ws_).close();
-    });
-    ioc_.stop();
-    thread_.join();
-  }
-  RoomLink(const RoomLink&) = delete;
-  RoomLink& operator=(const RoomLink&) = delete;
-
-  void Send(std::string text) {
-    asio::post(ioc_, [this, text = std::move(text)]() mutable {
-      outbox_.push_back(std::move(text));
-      if (outbox_.size() == 1 && open_) Write();
-    });
-  }
-  // What came since the last call, and whether the connection has ended.
-  std::vector<std::string> Take(bool* ended) {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> messages(inbox_.begin(), inbox_.end());
-    inbox_.clear();
-    *ended = ended_;
-    return messages;
-  }
-
- private:
-  void Run(const std::string& hello) {
-    tcp::resolver resolver(ioc_);
-    resolver.async_resolve(
-        address_.host, address_.port,
-        [this, hello](beast::error_code ec, tcp::resolver::results_type found) {
-          if (ec) return End();
-          beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
-          beast::get_lowest_layer(ws_).async_connect(found, [this, hello](beast::error_code ec,
-                                                                          const tcp::endpoint&) {
-            if (ec) return End();
-            beast::get_lowest_layer(ws_).expires_never();
-            ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-            ws_.read_message_max(kMaxServerMessageBytes);
-            ws_.async_handshake(address_.host + ":" + address_.port, address_.target,
-                                [this, hello](beast::error_code ec) {
-                                  if (ec) return End();
-                                  open_ = true;
-                                  ws_.text(true);
-                                  outbox_.push_front(hello);
-                                  Write();
-                                  Read();
-                                });
-          });
-        });
-    ioc_.run();
-  }
-  void Read() {
-    ws_.async_read(buffer_, [this](beast::error_code ec, size_t) {
-      if (ec) {
-        End();
-        return;
-      }
-      {
-        std::lock_guard lock(mutex_);
-        inbox_.push_back(beast::buffers_to_string(buffer_.data()));
-      }
-      buffer_.consume(buffer_.size());
-      Wake();
-      Read();
-    });
-  }
-  void Write() {
-    ws_.async_write(asio::buffer(outbox_.front()), [this](beast::error_code ec, size_t) {
-      if (ec) return;  // the read ends too
-      outbox_.pop_front();
-      if (!outbox_.empty()) Write();
-    });
-  }
-  void End() {
-    {
-      std::lock_guard lock(mutex_);
-      ended_ = true;
-    }
-    Wake();
-  }
-  void Wake() {
-    SDL_Event event{};
-    event.type = wakeEvent_;
-    SDL_PushEvent(&event);
-  }
-
-  RoomAddress address_;
-  uint32_t wakeEvent_;
-  asio::io_context ioc_;
-  websocket::stream<beast::tcp_stream> ws_{ioc_};
-  beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;  // the link's thread only
-  bool open_ = false;
-  std::mutex mutex_;
-  std::deque<std::string> inbox_;
-  bool ended_ = false;
-  std::thread thread_;
-};
 
 // What the window's title says of the room.
 struct RoomState {
@@ -164,7 +44,8 @@ std::optional<RoomAddress> ParseRoomAddress(const std::string& url) {
   const size_t scheme = url.find("://");
   if (scheme == std::string::npos) return std::nullopt;
   const std::string kind = url.substr(0, scheme);
-  if (kind != "ws" && kind != "http") return std::nullopt;
+  if (kind != "ws" && kind != "http" && kind != "wss" && kind != "https") return std::nullopt;
+  const bool secure = kind == "wss" || kind == "https";
   const size_t pathAt = url.find_first_of("/?", scheme + 3);
   const std::string authority = url.substr(scheme + 3, pathAt - scheme - 3);
   std::string rest = pathAt == std::string::npos ? "/" : url.substr(pathAt);
@@ -180,7 +61,7 @@ std::optional<RoomAddress> ParseRoomAddress(const std::string& url) {
       return std::nullopt;
   } else {
     a.host = authority;
-    a.port = "80";
+    a.port = secure ? "443" : "80";
   }
   if (bracketed) a.host = a.host.substr(1, a.host.find(']') - 1);
   const size_t query = rest.find('?');
@@ -194,16 +75,17 @@ std::optional<RoomAddress> ParseRoomAddress(const std::string& url) {
   }
   if (!IsRoomCode(code)) return std::nullopt;
   // The page's link names the page; its rooms' WebSocket is beside it.
-  if (kind == "http") path = path.substr(0, path.rfind('/') + 1) + "ws";
+  if (kind.starts_with("http")) path = path.substr(0, path.rfind('/') + 1) + "ws";
   a.target = path + "?room=" + code;
+  a.secure = secure;
   return a;
 }
 
 ExitStatus JoinRoom(WindowHost& window, const std::string& url) {
   const std::optional<RoomAddress> address = ParseRoomAddress(url);
   if (!address) {
-    std::cerr << "spinword: --join takes a room's link, http://HOST:PORT/?room=CODE, or its "
-                 "WebSocket, ws://HOST:PORT/ws?room=CODE (behind https, play in the page)\n";
+    std::cerr << "spinword: --join takes a room's link, http[s]://HOST[:PORT]/?room=CODE, or "
+                 "its WebSocket, ws[s]://HOST[:PORT]/ws?room=CODE\n";
     return ExitStatus::CannotStart;
   }
   const uint32_t wakeEvent = SDL_RegisterEvents(1);
@@ -219,7 +101,11 @@ ExitStatus JoinRoom(WindowHost& window, const std::string& url) {
     for (;;) {
       const double now = window.Elapsed();
       if (!link && room.closing.empty() && now >= retryAt) {
-        link = std::make_unique<RoomLink>(*address, JoinMessage(room.token), wakeEvent);
+        link = std::make_unique<RoomLink>(*address, JoinMessage(room.token), [wakeEvent] {
+          SDL_Event event{};
+          event.type = wakeEvent;
+          SDL_PushEvent(&event);
+        });
         playback.emplace(machine.screen.mode);
       }
       // One pass of the window: its events (keys, the window closed), its
@@ -260,6 +146,8 @@ ExitStatus JoinRoom(WindowHost& window, const std::string& url) {
         }
       }
       if (ended) {
+        // Not tried again: a server whose certificate is not trusted.
+        if (room.closing.empty()) room.closing = link->Refusal();
         link.reset();
         if (room.closing.empty()) {
           room.said = "Connection lost. Trying again...";

@@ -8,20 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "frontends/window/room_link.h"
 #include "machine/exit_status.h"
 
 namespace spin {
 
 class WindowHost;
 
-// Where a room is: the server's host and port and the WebSocket's target.
-struct RoomAddress {
-  std::string host;
-  std::string port;
-  std::string target;  // /ws?room=CODE
-};
-// A room's link as the page shows it (http://HOST[:PORT]/PATH?room=CODE) or
-// its WebSocket (ws://HOST[:PORT]/ws?room=CODE); nothing for anything else.
+// A room's link as the page shows it (http[s]://HOST[:PORT]/PATH?room=CODE)
+// or its WebSocket (ws[s]://HOST[:PORT]/ws?room=CODE); nothing for anything
+// else.
 std::optional<RoomAddress> ParseRoomAddress(const std::string& url);
 
 // Plays the room at `url` in the window until the window is closed.
