@@ -9,9 +9,9 @@ source scripts/setup.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev xvfb xauth \
   xdotool imagemagick clang-14 libclang-rt-14-dev emscripten nodejs chromium chromium-driver \
-  dpkg-dev lintian desktop-file-utils appstream man-db haproxy openssl
-# The sources in the .clang-format style: on once the tree has been formatted whole.
-# scripts/format.sh --check
+  dpkg-dev lintian desktop-file-utils appstream man-db haproxy openssl clang-format-14
+# The sources in the .clang-format style.
+scripts/format.sh --check
 build_spinword build-test -DCMAKE_BUILD_TYPE=Debug -DSPINWORD_SANITIZE=ON -DSPINWORD_TESTS=ON \
   -DSPINWORD_WERROR=ON
 build_spinword build-release -DCMAKE_BUILD_TYPE=Release -DSPINWORD_TESTS=ON -DSPINWORD_BENCH=ON \

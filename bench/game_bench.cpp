@@ -11,9 +11,9 @@
 
 #include "frontends/headless/headless_host.h"
 #include "frontends/headless/headless_run.h"
-#include "recording/key_script.h"
 #include "loop/main_loop.h"
 #include "program/program.h"
+#include "recording/key_script.h"
 
 namespace spin {
 namespace {

@@ -64,7 +64,6 @@ TEST(SoundDevice, BuffersFollowOneAnotherAndResetOnlyWhenFarOff) {
   }
 }
 
-
 TEST(SoundDevice, TonesComeOutWhereTheClockPutsThem) {
   // SDL's file-writing sound driver, as fast as it can go; the program clock
   // moves on by one buffer at each request, so the samples in the file stand

@@ -497,7 +497,8 @@ struct InstalledCopy {
   std::string starter = RecordBytes("STARTER", "THE STARTER SET");
 
   explicit InstalledCopy(bool withStarterSet = true) {
-    for (const char* folder : {"bin", "home", "work"}) std::filesystem::create_directory(root / folder);
+    for (const char* folder : {"bin", "home", "work"})
+      std::filesystem::create_directory(root / folder);
     std::filesystem::copy_file(SPINWORD_BINARY, program);
     if (!withStarterSet) return;
     const std::filesystem::path data = root / "bin" / SPINWORD_DATA_FROM_PROGRAM;
@@ -531,18 +532,48 @@ TEST(DataFolder, WithoutDirTheFolderIsChosenByWhatIsThereAndTheStarterSetFillsAF
     };
   };
   const Case cases[] = {
-      {"a fresh data folder is filled", true, "xdg", [](InstalledCopy&) {}, {}, starterLine,
+      {"a fresh data folder is filled",
+       true,
+       "xdg",
+       [](InstalledCopy&) {},
+       {},
+       starterLine,
        "xdg/spinword"},
-      {"no XDG_DATA_HOME: the home folder's", true, "", [](InstalledCopy&) {}, {}, starterLine,
+      {"no XDG_DATA_HOME: the home folder's",
+       true,
+       "",
+       [](InstalledCopy&) {},
+       {},
+       starterLine,
        "home/.local/share/spinword"},
-      {"an existing file is the player's", true, "xdg", put("xdg/spinword", "MINE"), {},
-       "MINE\tPUZZLE\n", ""},
-      {"a current folder with the puzzles wins", true, "xdg", put("work", "HERE"), {},
-       "HERE\tPUZZLE\n", ""},
-      {"--dir wins over both", true, "xdg", put("work", "HERE"), {"--dir", "../own"}, "OWN\tPUZZLE\n",
+      {"an existing file is the player's",
+       true,
+       "xdg",
+       put("xdg/spinword", "MINE"),
+       {},
+       "MINE\tPUZZLE\n",
        ""},
-      {"not installed: the current folder, as from the build", false, "xdg", [](InstalledCopy&) {},
-       {}, "", ""},
+      {"a current folder with the puzzles wins",
+       true,
+       "xdg",
+       put("work", "HERE"),
+       {},
+       "HERE\tPUZZLE\n",
+       ""},
+      {"--dir wins over both",
+       true,
+       "xdg",
+       put("work", "HERE"),
+       {"--dir", "../own"},
+       "OWN\tPUZZLE\n",
+       ""},
+      {"not installed: the current folder, as from the build",
+       false,
+       "xdg",
+       [](InstalledCopy&) {},
+       {},
+       "",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,8 +582,9 @@ TEST(DataFolder, WithoutDirTheFolderIsChosenByWhatIsThereAndTheStarterSetFillsAF
     put("own", "OWN")(copy);
     std::vector<std::string> args{"--export-puzzles"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Outcome o = copy.Run(args, {"HOME=" + copy.home.string(),
-                                      "XDG_DATA_HOME=" + (c.xdg.empty() ? "" : (copy.root / c.xdg).string())});
+    const Outcome o =
+        copy.Run(args, {"HOME=" + copy.home.string(),
+                        "XDG_DATA_HOME=" + (c.xdg.empty() ? "" : (copy.root / c.xdg).string())});
     EXPECT_EQ(o.status, c.puzzles.empty() ? 2 : 0) << o.err;
     EXPECT_EQ(o.out, c.puzzles);
     const bool madeXdg = std::filesystem::exists(copy.root / "xdg/spinword");
@@ -566,8 +598,9 @@ TEST(DataFolder, WithoutDirTheFolderIsChosenByWhatIsThereAndTheStarterSetFillsAF
       // Made for its owner alone, as the desktop's rules ask.
       EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
       // The second start finds it filled and says nothing.
-      const Outcome again = copy.Run(args, {"HOME=" + copy.home.string(),
-                                            "XDG_DATA_HOME=" + (c.xdg.empty() ? "" : (copy.root / c.xdg).string())});
+      const Outcome again =
+          copy.Run(args, {"HOME=" + copy.home.string(),
+                          "XDG_DATA_HOME=" + (c.xdg.empty() ? "" : (copy.root / c.xdg).string())});
       EXPECT_EQ(again.out, c.puzzles);
       EXPECT_EQ(again.err, "");
     }

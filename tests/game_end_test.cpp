@@ -177,8 +177,8 @@ TEST(GameStart, ALastRecordCutShortPlaysAsIfFilledWithBlanks) {
   EXPECT_EQ(board.program->game.puzzleText, "A LONGER PUZZLE");
   EXPECT_EQ(board.program->game.hiddenConsonants, 8);  // L N G R P Z Z L
   EXPECT_EQ(board.program->game.hiddenVowels, 5);
-  ScriptedRun guessed =
-      RunScript(std::string(start) + " <F3> \"A LONGER PUZZLE\" <Enter>", dir.path(), Phase::WinRound);
+  ScriptedRun guessed = RunScript(std::string(start) + " <F3> \"A LONGER PUZZLE\" <Enter>",
+                                  dir.path(), Phase::WinRound);
   EXPECT_EQ(guessed.Phase(), "WinRound");
   EXPECT_EQ(FileBytes(dir / "SPINWORD.DAT"), cut);
 }

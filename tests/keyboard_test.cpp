@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "recording/key_script.h"
 #include "machine/machine.h"
 #include "machine/printable.h"
+#include "recording/key_script.h"
 
 namespace spin {
 namespace {

@@ -178,15 +178,15 @@ class PuzzleFile {
   FileDescriptor fd_;
   FileDescriptor folderLock_;  // an import's lock on the folder
   bool readOnly_ = false;
-  bool watched_ = false;    // opened for Edit
-  bool importing_ = false;  // opened for Import, perhaps with no file yet
+  bool watched_ = false;        // opened for Edit
+  bool importing_ = false;      // opened for Import, perhaps with no file yet
   std::filesystem::path path_;  // as opened; for Import the file it leads to
   dev_t device_ = 0;
   ino_t inode_ = 0;
   mode_t mode_ = 0;
   uid_t owner_ = 0;
   gid_t group_ = 0;
-  int64_t length_ = 0;  // the length after the last change made here
+  int64_t length_ = 0;               // the length after the last change made here
   timespec modified_{}, changed_{};  // its modification and change times then
   std::optional<FileError> readError_;
 };

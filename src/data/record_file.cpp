@@ -75,8 +75,8 @@ RecordFileLock LockRecordFile(int fd, const std::filesystem::path& path, bool wa
   // not the file at the path any more: changes to it would be lost.
   struct stat opened {};
   struct stat now {};
-  if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &now) != 0 ||
-      now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+  if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &now) != 0 || now.st_dev != opened.st_dev ||
+      now.st_ino != opened.st_ino) {
     (void)::flock(fd, LOCK_UN);
     return RecordFileLock::Replaced;
   }

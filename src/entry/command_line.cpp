@@ -192,8 +192,9 @@ std::variant<Options, UsageError> Parse(int argc, char** argv) {
   if (o.replay && (modes - o.headless) > 0)
     return UsageError{"--replay is for the window or a --headless run"};
   if (o.replay && (o.keys || o.clock || o.record))
-    return UsageError{"--replay takes its keys and clock from the recording: no --keys, "
-                      "--clock or --record with it"};
+    return UsageError{
+        "--replay takes its keys and clock from the recording: no --keys, "
+        "--clock or --record with it"};
   if (!o.serveArgs.empty() && !o.serve) return UsageError{"that option belongs to --serve"};
   if (o.join && (modes > 0 || headlessOnly || o.record || o.replay || o.dir || o.serve))
     return UsageError{"--join takes --scale, --fullscreen and --mute only"};
@@ -308,7 +309,7 @@ ExitStatus RunCheckArgs(const Options& o) {
   // A room's server has the data files.
   const bool noDir = mode == Mode::Help || mode == Mode::Version || mode == Mode::Join;
   std::cout << (window ? "window" : "no-window") << " "
-            << (noDir    ? "no-dir"
+            << (noDir      ? "no-dir"
                 : o.dir    ? "own-dir"
                 : o.replay ? "recorded-dir"
                            : "default-dir")

@@ -69,7 +69,8 @@ bool IsFingerprint(std::string_view text, bool absent) {
   if (absent && (text == "none" || text == "unread")) return true;
   if (text.size() != 16) return false;
   for (char c : text)
-    if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+    if (!std::isxdigit(static_cast<unsigned char>(c)) ||
+        std::isupper(static_cast<unsigned char>(c)))
       return false;
   return true;
 }

@@ -126,9 +126,9 @@ class KeyScriptReader {
   size_t at_ = 0;
   size_t lineEnd_ = std::string_view::npos;  // LineEnd() as last found
   int line_ = 1;
-  std::optional<double> wait_;  // written before the next item
+  std::optional<double> wait_;   // written before the next item
   std::optional<double> keyAt_;  // written before the next key
-  size_t quoteEnd_ = 0;         // inside a quoted text: where it closes
+  size_t quoteEnd_ = 0;          // inside a quoted text: where it closes
   bool inQuote_ = false;
   size_t clockEnd_ = 0;  // inside a <clock ...>: where it closes
   bool inClock_ = false;

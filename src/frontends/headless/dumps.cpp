@@ -130,9 +130,7 @@ DumpFile::~DumpFile() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-std::string DumpFile::Failure(int err) const {
-  return CannotWrite(Shown(target_), err);
-}
+std::string DumpFile::Failure(int err) const { return CannotWrite(Shown(target_), err); }
 
 std::string DumpFile::Commit() {
   int err = 0;
@@ -208,8 +206,7 @@ std::string WritePng(const PngPixels& pixels, const std::filesystem::path& file)
   if (!out) return error;
   // Off the stack: it changes between setjmp and the jump back.
   const auto output = std::make_unique<PngOutput>(PngOutput{out->get()});
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, &info);

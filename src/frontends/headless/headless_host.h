@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "recording/key_script.h"
 #include "machine/host.h"
 #include "machine/synth.h"
+#include "recording/key_script.h"
 
 namespace spin {
 

@@ -16,8 +16,8 @@ struct HeadlessRun {
   std::filesystem::path out = ".";  // where <snap NAME> writes its files
   std::optional<std::filesystem::path> screenText, screenshot, audio, state;  // the dumps
   std::optional<Phase> until;
-  double clock = 43200;      // the time of day at the start
-  double maxSeconds = 7200;  // the guard on virtual time
+  double clock = 43200;               // the time of day at the start
+  double maxSeconds = 7200;           // the guard on virtual time
   std::optional<std::string> replay;  // a recording's text, played back instead of a script
   // The replay plays in a private folder (the recording's data files, or a
   // copy of the folder an older one names) rather than in `dir`.
