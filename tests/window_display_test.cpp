@@ -122,7 +122,12 @@ class LoadedServer {
 // server's sake.
 class TestConnection {
  public:
-  TestConnection() : display_(XOpenDisplay(nullptr)) {
+  // The server may refuse a connection while it is busy: a few tries.
+  TestConnection() {
+    for (int tries = 0; tries < 20 && !display_; ++tries) {
+      if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      display_ = XOpenDisplay(nullptr);
+    }
     // A window that went between two requests is no failure of the test's.
     previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
@@ -173,7 +178,7 @@ class TestConnection {
     return pid;
   }
 
-  Display* display_;
+  Display* display_ = nullptr;
   XErrorHandler previous_ = nullptr;
 };
 
@@ -209,7 +214,7 @@ TEST(WindowOnARealXDisplay, OpensDrawsTheTitleReadsAKeyAndCloses) {
   // Ctrl+Q ends the program at its key-down: the window may be gone before
   // a key-up could follow, so only the key-downs are sent, and whether they
   // all reached a window is left to the program's exit.
-  (void)Output("xdotool keydown --window " + window + " ctrl+q 2>/dev/null");
+  (void)PressCtrlQ(window);
   EXPECT_EQ(program.Wait(), std::optional<int>(0));
 }
 
@@ -254,7 +259,7 @@ TEST(WindowOnARealXDisplay, TheWindowsIconIsTheWheel) {
   EXPECT_EQ(apart, 0u) << "pixels apart from the icon drawn";
   EXPECT_EQ(icon[2] >> 24, 0u) << "a corner is not transparent";
   EXPECT_EQ(icon[2 + side * side / 2 + side / 2] >> 24, 255u) << "the wheel's middle is not opaque";
-  (void)Output("xdotool keydown --window " + window + " ctrl+q 2>/dev/null");
+  (void)PressCtrlQ(window);
   EXPECT_EQ(program.Wait(), std::optional<int>(0));
 }
 
@@ -290,9 +295,7 @@ TEST(WindowOnARealXDisplay, EveryQuitEndsWithStatusZero) {
     // xdotool, as a player's desktop sends keys (a connection of its own,
     // the keys 12 ms apart); again when the server refused its connection.
     for (int tries = 0; tries < 10; ++tries) {
-      const std::optional<std::string> refused = Output(
-          "xdotool keydown --window " + std::to_string(window) + " ctrl+q 2>&1 >/dev/null; true");
-      if (!refused || refused->find("Can't open display") == std::string::npos) break;
+      if (PressCtrlQ(std::to_string(window)).find("Can't open display") == std::string::npos) break;
     }
     const std::optional<int> status = program.Wait();
     const std::string said = ReadBytes(errors);

@@ -143,7 +143,7 @@ TEST(WindowOnARealXDisplay, AGamePlayedAndRecordedReplaysHeadlessToTheSamePictur
     again = ReadBack(w);
   }
   ASSERT_TRUE(again && shown && *shown == *again) << "the window's picture never settled";
-  (void)Output("xdotool keydown --window " + w + " ctrl+q 2>/dev/null");
+  (void)PressCtrlQ(w);
   ASSERT_EQ(program.Wait(), std::optional<int>(0));
 
   std::ifstream in(recording, std::ios::binary);

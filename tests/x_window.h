@@ -46,6 +46,21 @@ inline std::optional<std::string> Output(const std::string& command) {
   return out;
 }
 
+// Ctrl+Q to `window`, as a player presses it: the key-downs (the program
+// ends at them, so its window may be gone before a key-up could reach it),
+// then the key-ups on their own. xdotool sends keys to the focused window
+// through the X server's test extension, where a key left down stays down
+// and repeats into the next window that takes the focus: the next test's
+// program would quit as soon as it opened. What xdotool said on its
+// standard error about the key-downs ("Can't open display" when the server
+// refused it).
+inline std::string PressCtrlQ(const std::string& window) {
+  const std::string said =
+      Output("xdotool keydown --window " + window + " ctrl+q 2>&1 >/dev/null; true").value_or("");
+  (void)Output("xdotool keyup ctrl+q 2>/dev/null; true");
+  return said;
+}
+
 inline bool Found(const char* program) {
   return Output(std::string("command -v ") + program + " >/dev/null").has_value();
 }
