@@ -2,7 +2,11 @@
 // loads the served site, is taken to a wait, left alone for a settling
 // time, then every Chromium process's CPU time is read from /proc over a
 // measuring time. Prints % of one core for the tab's renderer, the GPU
-// (display) process, the browser process and all of them together.
+// (display) process, the browser process and all of them together, and the
+// same for a bare page in the same browser (a canvas whose one 8 x 2
+// rectangle blinks at the cursor's pace, no program behind it), and each
+// wait's figures as a ratio to the bare page's: the figure to compare
+// across machines.
 //
 //   node bench/web_idle.mjs [--site DIR] [--settle S] [--measure S] [--wait WAIT]...
 // WAIT: title (the first question, its cursor blinking; the default), name
@@ -38,6 +42,20 @@ if (!existsSync(join(options.site, 'index.html'))) {
 }
 
 const kTicksPerSecond = 100;  // USER_HZ
+
+// The least a page at a blinking cursor does: one 8 x 2 rectangle drawn on
+// and off every 16/70 s on a canvas of the game's size.
+const kBarePage = 'data:text/html,' + encodeURIComponent(`<!doctype html>
+<body style="margin:0;background:#000"><canvas id="view" width="640" height="480"></canvas>
+<script>
+const c = document.getElementById('view').getContext('2d', {desynchronized: true, alpha: false});
+let on = false;
+setInterval(() => {
+  on = !on;
+  c.fillStyle = on ? '#aaa' : '#000';
+  c.fillRect(8, 14, 8, 2);
+}, 16000 / 70);
+</script>`);
 
 // Chromium's processes: pid -> kind (browser, renderer, gpu-process, ...).
 function chromiumProcesses() {
@@ -103,7 +121,26 @@ try {
     return awaitKeyWait(`the wait after ${key}`);
   };
 
-  console.log('wait     phase            renderer   gpu   browser   all   (% of a core)');
+  // Settles, then measures every Chromium process's CPU, % of a core.
+  const measure = async () => {
+    await sleep(options.settle);
+    const before = new Map();
+    for (const [pid, kind] of chromiumProcesses()) before.set(pid, {kind, ticks: cpuTicks(pid)});
+    await sleep(options.measure);
+    // The tab's renderer is the busiest one (the others draw the browser's
+    // own pages, none of them shown).
+    const spent = {renderer: 0, 'gpu-process': 0, browser: 0, all: 0};
+    for (const [pid, {kind, ticks}] of before) {
+      const now = cpuTicks(pid);
+      if (ticks === null || now === null) continue;
+      const percent = (now - ticks) / kTicksPerSecond / options.measure * 100;
+      if (kind === 'renderer') spent.renderer = Math.max(spent.renderer, percent);
+      else if (kind in spent) spent[kind] += percent;
+      spent.all += percent;
+    }
+    return spent;
+  };
+  const measured = [];
   for (const wait of options.waits) {
     await browser.go(url);
     waitsSeen = 0;
@@ -126,25 +163,23 @@ try {
       throw new Error(`no such wait: ${wait}`);
     }
     s = await state();
-    await sleep(options.settle);
-    const before = new Map();
-    for (const [pid, kind] of chromiumProcesses()) before.set(pid, {kind, ticks: cpuTicks(pid)});
-    await sleep(options.measure);
-    // The tab's renderer is the busiest one (the others draw the browser's
-    // own pages, none of them shown).
-    const spent = {renderer: 0, 'gpu-process': 0, browser: 0, all: 0};
-    for (const [pid, {kind, ticks}] of before) {
-      const now = cpuTicks(pid);
-      if (ticks === null || now === null) continue;
-      const percent = (now - ticks) / kTicksPerSecond / options.measure * 100;
-      if (kind === 'renderer') spent.renderer = Math.max(spent.renderer, percent);
-      else if (kind in spent) spent[kind] += percent;
-      spent.all += percent;
-    }
-    const f = (x) => x.toFixed(2).padStart(7);
-    console.log(`${wait.padEnd(8)} ${s.phase.padEnd(16)} ${f(spent.renderer)} ` +
-                `${f(spent['gpu-process'])} ${f(spent.browser)} ${f(spent.all)}`);
+    measured.push({wait, phase: s.phase, spent: await measure()});
   }
+  await browser.go(kBarePage);
+  const bare = await measure();
+  const f = (x) => x.toFixed(2).padStart(7);
+  const line = (name, phase, spent) =>
+    `${name.padEnd(8)} ${phase.padEnd(16)} ${f(spent.renderer)} ` +
+    `${f(spent['gpu-process'])} ${f(spent.browser)} ${f(spent.all)}`;
+  console.log('wait     phase            renderer   gpu   browser   all   (% of a core)');
+  for (const {wait, phase, spent} of measured) console.log(line(wait, phase, spent));
+  console.log(line('bare', '(blinking page)', bare));
+  console.log('as a ratio to the bare page:');
+  const r = (a, b) => (b > 0 ? (a / b).toFixed(2) : '-').padStart(7);
+  for (const {wait, phase, spent} of measured)
+    console.log(`${wait.padEnd(8)} ${phase.padEnd(16)} ${r(spent.renderer, bare.renderer)} ` +
+                `${r(spent['gpu-process'], bare['gpu-process'])} ` +
+                `${r(spent.browser, bare.browser)} ${r(spent.all, bare.all)}`);
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (driver) driver.stop();

@@ -161,6 +161,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   host->startTimeOfDay_ = TimeOfDayNow();
   host->startCounter_ = SDL_GetPerformanceCounter();
   host->counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  host->frameCounter_ = FrameCounterFile::FromEnvironment();
 
   if (!options.mute) {
     const uint64_t start = host->startCounter_;
@@ -298,7 +299,7 @@ void WindowHost::Present(const Machine& machine) {
     return;
   }
   stale_ = false;
-  ++framesDrawn_;
+  frameCounter_.Store(++framesDrawn_);
 }
 
 void WindowHost::HandleEvent(Machine& machine, const SDL_Event& e) {

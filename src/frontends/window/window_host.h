@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "frontends/window/frame_counter.h"
 #include "frontends/window/window_options.h"
 #include "machine/host.h"
 #include "machine/picture_fit.h"
@@ -105,6 +106,7 @@ class WindowHost : public Host {
   bool stale_ = true;    // the window needs drawing again whatever the screen says
   bool pumpDue_ = true;  // the display may have events SDL has not taken
   uint64_t framesDrawn_ = 0;
+  FrameCounterFile frameCounter_;  // the count for a benchmark, when one asks
   // Fullscreen made by hand (no window manager), and the window as it was.
   bool coversDisplay_ = false;
   SDL_Rect windowed_{};
