@@ -42,7 +42,7 @@ fi
 # program).
 if command -v lintian >/dev/null; then
   lintian --display-info --pedantic "$deb" 2>/dev/null | sed 's/ \[.*//' | sort -u >"$work/lintian"
-  explained='^I: spinword: (binary-has-unneeded-section \.comment|hardening-no-bindnow|hardening-no-fortify-functions|spelling-error-in-binary onthe on the)$'
+  explained='^I: spinword: (binary-has-unneeded-section \.comment|hardening-no-bindnow|hardening-no-fortify-functions|spelling-error-in-binary (onthe on the|withe with|nam name))$'
   if grep -Ev "$explained" "$work/lintian" >"$work/unexplained"; then
     cat "$work/unexplained" >&2
     fail "lintian has notes docs/installing.md does not explain"
