@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_timers.h"
 #include "frontends/server/room_registry.h"
 #include "remote/wire.h"
 
@@ -30,36 +31,7 @@ void Fail(const char* what) {
   std::abort();
 }
 
-class Clock : public spin::Timers {
- public:
-  double Now() override { return now_; }
-  uint64_t After(double seconds, std::function<void()> fire) override {
-    timers_[next_] = {now_ + seconds, std::move(fire)};
-    return next_++;
-  }
-  void Cancel(uint64_t timer) override { timers_.erase(timer); }
-  void Pass(double seconds) {
-    const double end = now_ + seconds;
-    for (;;) {
-      auto due = timers_.end();
-      for (auto it = timers_.begin(); it != timers_.end(); ++it)
-        if (it->second.first <= end &&
-            (due == timers_.end() || it->second.first < due->second.first))
-          due = it;
-      if (due == timers_.end()) break;
-      now_ = due->second.first;
-      auto fire = std::move(due->second.second);
-      timers_.erase(due);
-      fire();
-    }
-    now_ = end;
-  }
-
- private:
-  double now_ = 0;
-  uint64_t next_ = 1;
-  std::map<uint64_t, std::pair<double, std::function<void()>>> timers_;
-};
+using Clock = spin::testing::FakeTimers;
 
 class FakeDevice : public Device {
  public:
