@@ -493,7 +493,7 @@ TEST(WindowScaling, OnlyTheGivenRegionIsDrawn) {
 // other sizes from the RGB with taps kept from one frame to the next) shows
 // what drawing the whole screen afresh would.
 TEST(WindowScaling, AWindowKeptUpToDateIsTheScreenDrawnAfresh) {
-  for (auto [w, h] : {std::pair{640, 480}, {1300, 1000}, {1366, 768}, {500, 300}}) {
+  for (auto [w, h] : {std::pair{640, 480}, {1300, 1000}, {1366, 768}, {1920, 1080}, {500, 300}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     testing::RecordedProgram rp;
     Program& p = rp.p;
@@ -521,6 +521,18 @@ TEST(WindowScaling, AWindowKeptUpToDateIsTheScreenDrawnAfresh) {
         {"palette step 4", [&] { ApplyPaletteFrame(p, 4); }, false},
         {"the pixel drawn over", [&] { p.gfx.Pset(5, 470, 0); }, false},
         {"palette step 5", [&] { ApplyPaletteFrame(p, 5); }, true},
+        // More blends of colours than a blended size numbers: drawn as well.
+        {"noise over the whole screen",
+         [&] {
+           uint32_t seed = 12345;
+           for (int y = 0; y < kPixelHeight; ++y)
+             for (int x = 0; x < kPixelWidth; ++x) {
+               seed = seed * 1103515245u + 12345u;
+               p.gfx.Pset(x, y, static_cast<int>(seed >> 16 & 15));
+             }
+         },
+         false},
+        {"palette step 1 over the noise", [&] { ApplyPaletteFrame(p, 1); }, false},
         {"the standard palette", [&] { p.gfx.ResetPalette(); }, false},
         {"the text mode", [&] { p.con.SetScreenMode(ScreenMode::Text); }, false},
         {"a text", [&] { p.con.PrintAt(5, 10, "HELLO"); }, false},
