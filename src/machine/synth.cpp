@@ -39,6 +39,44 @@ double SineOf(uint32_t phase) {
   return table.at[i] + (table.at[i + 1] - table.at[i]) * within;
 }
 
+// The loops over a block of samples, built also for AVX2 where the compiler
+// can, the processor choosing at the start.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__clang__)
+#define SPIN_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef SPIN_SAMPLE_LOOP
+#define SPIN_SAMPLE_LOOP
+#endif
+
+// Samples are summed a block at a time, harmonic by harmonic: each sample's
+// sum is a chain of dependent steps, and a block keeps many chains going at
+// once.
+constexpr int kBlock = 64;
+
+// The odd harmonics 1, 3, 5, ... up to `highest` of each sample of a block,
+// weighted 1/k, from the sine of each sample's phase.
+SPIN_SAMPLE_LOOP void SumHarmonics(const double* sin1, int highest, double* sum) {
+  double twoCos2[kBlock], previous[kBlock], current[kBlock];
+  for (int i = 0; i < kBlock; ++i) {
+    twoCos2[i] = 2.0 - 4.0 * sin1[i] * sin1[i];  // 2 cos(2 theta)
+    previous[i] = -sin1[i];
+    current[i] = sin1[i];
+    sum[i] = 0;
+  }
+  for (int k = 1; k <= highest; k += 2) {
+    const double weight = 1.0 / k;
+    // sin((k + 2) theta) = 2 cos(2 theta) sin(k theta) - sin((k - 2) theta)
+    for (int i = 0; i < kBlock; ++i) {
+      sum[i] += current[i] * weight;
+      const double next = twoCos2[i] * current[i] - previous[i];
+      previous[i] = current[i];
+      current[i] = next;
+    }
+  }
+}
+
 // Mixes one tone into `mix`, which holds the samples from `first` on.
 void MixTone(const ToneEvent& t, int64_t first, std::span<float> mix) {
   const int64_t s0 = SampleAt(t.start), s1 = SampleAt(t.start + t.duration);
@@ -56,22 +94,18 @@ void MixTone(const ToneEvent& t, int64_t first, std::span<float> mix) {
   // same at a sample however the samples are cut into buffers.
   const auto step = static_cast<uint32_t>(std::llround(t.frequency / kSampleRate * 4294967296.0));
   uint32_t phase = static_cast<uint32_t>(static_cast<uint64_t>(from - s0) * step);
-  for (int64_t s = from; s < to; ++s, phase += step) {
-    const int64_t n = s - s0;
-    const double sin1 = SineOf(phase);
-    const double twoCos2 = 2.0 - 4.0 * sin1 * sin1;  // 2 cos(2 theta)
-    // sin((k + 2) theta) = 2 cos(2 theta) sin(k theta) - sin((k - 2) theta)
-    double previous = -sin1, current = sin1, sum = 0;
-    for (int k = 1; k <= highest; k += 2) {
-      sum += current / k;
-      const double next = twoCos2 * current - previous;
-      previous = current;
-      current = next;
+  double sin1[kBlock], sum[kBlock];
+  for (int64_t b = from; b < to; b += kBlock) {
+    const int count = static_cast<int>(std::min<int64_t>(kBlock, to - b));
+    for (int i = 0; i < kBlock; ++i, phase += step) sin1[i] = SineOf(phase);
+    SumHarmonics(sin1, highest, sum);
+    for (int i = 0; i < count; ++i) {
+      const int64_t n = b + i - s0;
+      double envelope = 1.0;
+      const double edge = std::min<double>(n, length - 1 - n) + 0.5;
+      if (edge < fade) envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fade);
+      mix[b + i - first] += static_cast<float>(gain * sum[i] * envelope);
     }
-    double envelope = 1.0;
-    const double edge = std::min<double>(n, length - 1 - n) + 0.5;
-    if (edge < fade) envelope = 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fade);
-    mix[s - first] += static_cast<float>(gain * sum * envelope);
   }
 }
 
