@@ -137,6 +137,44 @@ TEST(RemoteWire, AKeyframeOfTheGameScreenIsSmall) {
   EXPECT_EQ(ScreenChecksum(device), ScreenChecksum(run.program->machine.screen));
 }
 
+// The encoder looks only where the screen marks itself written since the
+// last frame, unless another reader took those marks in between: then it
+// looks everywhere, and the change still reaches the device.
+TEST(RemoteWire, AChangeIsSentWhetherOrNotAnotherReaderTookTheMarks) {
+  for (const ScreenMode mode : {ScreenMode::Graphics, ScreenMode::Text}) {
+    for (const bool otherReader : {false, true}) {
+      SCOPED_TRACE(std::string(mode == ScreenMode::Text ? "text" : "graphics") +
+                   (otherReader ? ", marks taken by another reader" : ""));
+      Screen screen = BlankScreen(mode);
+      Screen device;
+      FrameEncoder encoder;
+      auto send = [&] {
+        encoder.Changes(screen);
+        const std::string frame = encoder.Take(1.0);
+        if (frame.empty()) return;
+        const std::optional<ServerMessage> m = ReadServerMessage(frame);
+        ASSERT_TRUE(m && m->kind == ServerMessage::Frame);
+        ApplyFrame(m->frame, device);
+      };
+      send();
+      for (int step = 1; step <= 3; ++step) {
+        if (mode == ScreenMode::Graphics) {
+          screen.Pixel(100 + step, 200) = static_cast<uint8_t>(step);
+          screen.marks.Mark(100 + step, 200, 101 + step, 201);
+        } else {
+          screen.Cell(20, 10 + step).ch = static_cast<uint8_t>('A' + step);
+          screen.marks.Mark((9 + step) * kCellWidth, 19 * kCellHeight, (10 + step) * kCellWidth,
+                            20 * kCellHeight);
+        }
+        ++screen.version;
+        if (otherReader) screen.marks.Take(screen.version);
+        send();
+        EXPECT_EQ(ScreenChecksum(device), ScreenChecksum(screen)) << "step " << step;
+      }
+    }
+  }
+}
+
 // A frame's head, then `changes`.
 std::string Frame(const std::string& changes) {
   std::string f(1, 'F');

@@ -106,10 +106,18 @@ void PutRuns(std::string& out, const uint8_t* pixels, int n) {
 }
 
 // The runs of cells of `now` that differ from `before`; with `update`,
-// `before` takes them.
-void PutCells(std::string& out, const Screen& now, Screen& before, bool update) {
-  const int n = static_cast<int>(std::min(now.cells.size(), before.cells.size()));
-  for (int i = 0; i < n;) {
+// `before` takes them. `marks`: where the screen was written since `before`
+// was taken from it (nothing: anywhere).
+void PutCells(std::string& out, const Screen& now, Screen& before, bool update,
+              const ScreenMarks* marks) {
+  int i = 0, n = static_cast<int>(std::min(now.cells.size(), before.cells.size()));
+  if (marks) {
+    // The rows of cells under the marked pixel rows.
+    if (marks->y0 >= marks->y1) return;
+    i = std::min(n, marks->y0 / kCellHeight * kColumns);
+    n = std::min(n, ((marks->y1 - 1) / kCellHeight + 1) * kColumns);
+  }
+  while (i < n) {
     if (now.cells[i] == before.cells[i]) {
       ++i;
       continue;
@@ -132,14 +140,19 @@ void PutCells(std::string& out, const Screen& now, Screen& before, bool update) 
 }
 
 // Each row of `now` that differs from `before`, from its first differing
-// pixel to its last; with `update`, `before` takes them.
-void PutPixels(std::string& out, const Screen& now, Screen& before, bool update) {
+// pixel to its last; with `update`, `before` takes them. `marks`: where the
+// screen was written since `before` was taken from it (nothing: anywhere);
+// only there can a row differ.
+void PutPixels(std::string& out, const Screen& now, Screen& before, bool update,
+               const ScreenMarks* marks) {
   if (now.pixels.size() != before.pixels.size()) return;
-  for (int y = 0; y < kPixelHeight; ++y) {
+  const int y0 = marks ? marks->y0 : 0, y1 = marks ? marks->y1 : kPixelHeight;
+  for (int y = y0; y < y1; ++y) {
+    if (marks && !marks->Marked(y)) continue;
     const uint8_t* a = &now.pixels[static_cast<size_t>(y) * kPixelWidth];
     uint8_t* b = &before.pixels[static_cast<size_t>(y) * kPixelWidth];
-    if (std::memcmp(a, b, kPixelWidth) == 0) continue;
-    int x0 = 0, x1 = kPixelWidth;
+    int x0 = marks ? marks->x0[y] : 0, x1 = marks ? marks->x1[y] : kPixelWidth;
+    if (std::memcmp(a + x0, b + x0, static_cast<size_t>(x1 - x0)) == 0) continue;
     while (a[x0] == b[x0]) ++x0;
     while (a[x1 - 1] == b[x1 - 1]) --x1;
     PutU8(out, kPixels);
@@ -188,12 +201,14 @@ void PutLooks(std::string& out, const Screen& now, Screen& before, bool update) 
   }
 }
 
-// Everything of `now` that differs from `before`, in order.
-void PutScreen(std::string& out, const Screen& now, Screen& before, bool update) {
+// Everything of `now` that differs from `before`, in order; `marks` as for
+// PutCells and PutPixels.
+void PutScreen(std::string& out, const Screen& now, Screen& before, bool update,
+               const ScreenMarks* marks = nullptr) {
   if (now.mode == ScreenMode::Text)
-    PutCells(out, now, before, update);
+    PutCells(out, now, before, update, marks);
   else
-    PutPixels(out, now, before, update);
+    PutPixels(out, now, before, update, marks);
   PutLooks(out, now, before, update);
 }
 
@@ -349,12 +364,17 @@ void FrameEncoder::Changes(const Screen& now) {
     sentAny_ = true;
     whole = true;
   }
-  // Cells and pixels are looked at only when the screen's version moved;
-  // the palette and the cursor always, for the little they cost.
-  if (whole || now.version != sentVersion_)
-    PutScreen(changes_, now, sent_, true);
-  else
+  // Cells and pixels are looked at only when the screen's version moved,
+  // and only where it marks them written (all of them when another reader
+  // took the marks since the last frame); the palette and the cursor always,
+  // for the little they cost.
+  if (whole || now.version != sentVersion_) {
+    const bool all = whole || now.marks.since > sentVersion_;
+    PutScreen(changes_, now, sent_, true, all ? nullptr : &now.marks);
+    now.marks.Take(now.version);
+  } else {
     PutLooks(changes_, now, sent_, true);
+  }
   sentVersion_ = now.version;
 }
 
