@@ -138,6 +138,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     return nullptr;
   }
   SDL_SetWindowMinimumSize(sdl.window.get(), kPixelWidth / 2, kPixelHeight / 2);
+  host->xEvents_ = std::make_unique<XEventWait>(sdl.window.get());
   // The game's wheel for the desktop's task bar and switcher (_NET_WM_ICON).
   if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
           const_cast<uint8_t*>(kWindowIconPixels), kWindowIconSize, kWindowIconSize, 32,
@@ -352,6 +353,12 @@ void WindowHost::DrainEvents(Machine& machine) {
 }
 
 void WindowHost::SleepForEvents(Machine& machine, int ms) {
+  // A frame's sleep on X11 watches the display's connection, and SDL looks
+  // at the display only when it has sent something.
+  if (ms >= 0 && xEvents_ && xEvents_->Usable()) {
+    pumpDue_ = xEvents_->Wait(ms);
+    return;
+  }
   SDL_Event e;
   if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) != 0) {
     HandleEvent(machine, e);

@@ -20,6 +20,8 @@
 
 namespace spin {
 
+class XEventWait;
+
 class AudioOutput;
 
 // The sentence shown when there is no display to open a window on.
@@ -103,8 +105,9 @@ class WindowHost : public Host {
   // What the window shows now.
   ShownPicture picture_;
   PictureScaler scaler_;
-  bool stale_ = true;    // the window needs drawing again whatever the screen says
-  bool pumpDue_ = true;  // the display may have events SDL has not taken
+  bool stale_ = true;                    // the window needs drawing again whatever the screen says
+  bool pumpDue_ = true;                  // the display may have events SDL has not taken
+  std::unique_ptr<XEventWait> xEvents_;  // a frame's sleep on X11
   uint64_t framesDrawn_ = 0;
   FrameCounterFile frameCounter_;  // the count for a benchmark, when one asks
   // Fullscreen made by hand (no window manager), and the window as it was.

@@ -2,6 +2,10 @@
 
 #include <SDL_syswm.h>
 
+#if defined(__unix__)
+#include <poll.h>
+#endif
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -140,6 +144,56 @@ void XErrorCatcher::Closing() { closing = true; }
 XErrorCatcher::XErrorCatcher() = default;
 XErrorCatcher::~XErrorCatcher() = default;
 void XErrorCatcher::Closing() {}
+
+#endif
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(__unix__)
+
+XEventWait::XEventWait(SDL_Window* window) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::string_view(driver) != "x11") return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  xlib_ = SDL_LoadObject("libX11.so.6");
+  if (xlib_ == nullptr) {
+    SDL_ClearError();
+    return;
+  }
+  using EventsQueuedFn = int (*)(Display*, int);
+  using FlushFn = int (*)(Display*);
+  using ConnectionNumberFn = int (*)(Display*);
+  auto eventsQueued = reinterpret_cast<EventsQueuedFn>(SDL_LoadFunction(xlib_, "XEventsQueued"));
+  auto flush = reinterpret_cast<FlushFn>(SDL_LoadFunction(xlib_, "XFlush"));
+  auto connection =
+      reinterpret_cast<ConnectionNumberFn>(SDL_LoadFunction(xlib_, "XConnectionNumber"));
+  if (!eventsQueued || !flush || !connection) {
+    SDL_ClearError();
+    return;
+  }
+  display_ = info.info.x11.display;
+  fd_ = connection(info.info.x11.display);
+  eventsQueued_ = reinterpret_cast<int (*)(void*, int)>(eventsQueued);
+  flush_ = reinterpret_cast<int (*)(void*)>(flush);
+}
+
+XEventWait::~XEventWait() {
+  if (xlib_ != nullptr) SDL_UnloadObject(xlib_);
+}
+
+bool XEventWait::Wait(int ms) {
+  if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+  flush_(display_);  // what was asked of the display goes before the sleep
+  pollfd connection{fd_, POLLIN, 0};
+  // Readable, or a signal (SDL makes it an event when it next looks).
+  return poll(&connection, 1, ms) != 0;
+}
+
+#else
+
+XEventWait::XEventWait(SDL_Window*) {}
+XEventWait::~XEventWait() = default;
+bool XEventWait::Wait(int) { return true; }
 
 #endif
 

@@ -40,4 +40,34 @@ class XErrorCatcher {
   void* previous_ = nullptr;  // the handler before this one, put back at the end
 };
 
+// A sleep that looks at the X display once. SDL's own timed wait asks the
+// display for events as it starts, again before it sleeps and once more
+// after; the program asks once a frame (SDL_PumpEvents) and sleeps here on
+// the connection's socket until the display sends something or the time is
+// up. Events another thread pushes into SDL's queue do not end this sleep:
+// it is for the frames of the program's own clock, a few milliseconds each.
+class XEventWait {
+ public:
+  // For `window` on SDL's X11 driver; elsewhere Usable() is false and SDL's
+  // own wait is the one to use.
+  explicit XEventWait(SDL_Window* window);
+  ~XEventWait();
+  XEventWait(const XEventWait&) = delete;
+  XEventWait& operator=(const XEventWait&) = delete;
+
+  bool Usable() const { return display_ != nullptr; }
+  // Sleeps up to `ms` milliseconds (0 or more) or until the display has
+  // sent something, or returns at once when Xlib holds events it has read
+  // but SDL has not taken (waiting for a reply reads the events before it).
+  // True when there may be events for SDL to take.
+  bool Wait(int ms);
+
+ private:
+  void* xlib_ = nullptr;
+  void* display_ = nullptr;
+  int fd_ = -1;
+  int (*eventsQueued_)(void*, int) = nullptr;
+  int (*flush_)(void*) = nullptr;
+};
+
 }  // namespace spin
