@@ -163,6 +163,24 @@ void ToneSynth::Render(int64_t first, std::span<int16_t> out) {
   for (size_t done = 0; done < out.size(); done += kPiece) {
     const std::span<int16_t> piece = out.subspan(done, std::min(kPiece, out.size() - done));
     const int64_t from = first + static_cast<int64_t>(done);
+    // A device kept open between sounds asks for silence most of the time:
+    // it gets it without the mix.
+    const double begins = static_cast<double>(from) / kSampleRate,
+                 ends =
+                     static_cast<double>(from + static_cast<int64_t>(piece.size())) / kSampleRate,
+                 margin = 2.0 / kSampleRate;  // the rounding of a sound's edges to samples
+    const bool sounding = std::any_of(tones_.begin(), tones_.end(),
+                                      [&](const ToneEvent& t) {
+                                        return Audible(t) && t.start < ends + margin &&
+                                               t.start + t.duration > begins - margin;
+                                      }) ||
+                          std::any_of(clicks_.begin(), clicks_.end(), [&](double c) {
+                            return c < ends + margin && c + kClickSeconds > begins - margin;
+                          });
+    if (!sounding) {
+      std::fill(piece.begin(), piece.end(), int16_t{0});
+      continue;
+    }
     mix_.assign(piece.size(), 0.0f);
     for (const ToneEvent& t : tones_)
       if (Audible(t)) MixTone(t, from, mix_);
