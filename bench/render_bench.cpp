@@ -50,7 +50,9 @@ struct SurfaceDeleter {
 };
 
 // Scaling into a window of range(0) x range(1); range(2): 1 for a spin
-// step's region, 0 for the whole picture.
+// step's region, 0 for the whole picture. The same picture each time: at a
+// blended size, what a step costs with its new colours is
+// BM_PaletteStepScaled.
 void BM_ScalePicture(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const bool step = state.range(2) != 0;
@@ -81,6 +83,35 @@ BENCHMARK(BM_ScalePicture)
     ->Args({1366, 768, 1})
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// A whole frame of a spin's step in a window of range(0) x range(1): the
+// palette step and the hub's value drawn, the picture brought up to them and
+// the region they change scaled into the window.
+void BM_PaletteStepScaled(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> target(
+      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  Spin spin;
+  ShownPicture picture;
+  PictureScaler scaler;
+  const Viewport v = FitScreen(w, h);
+  const PixelTarget pixels = SurfaceTarget(target.get());
+  scaler.Draw(picture, v, pixels,
+              WindowRegion(*picture.Update(spin.p.machine.screen, false), v, kPixelHeight));
+  for (auto _ : state) {
+    spin.Step();
+    if (const std::optional<PixelArea> area = picture.Update(spin.p.machine.screen, false))
+      scaler.Draw(picture, v, pixels, WindowRegion(*area, v, kPixelHeight));
+    benchmark::DoNotOptimize(target->pixels);
+  }
+}
+BENCHMARK(BM_PaletteStepScaled)
+    ->ArgNames({"w", "h"})
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

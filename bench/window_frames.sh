@@ -14,7 +14,10 @@
 # muted (the bare box as large as the wheel is there: 290 x 1080 / 480);
 # a 640 x 480 window with sound, through SDL's dummy sound driver (it takes
 # the samples at the device's pace and plays them nowhere), against the
-# muted game of the same run as well.
+# muted game of the same run as well; and what the sound adds to the game's
+# CPU a second, against what a sound device adds to the bare box (kept open
+# the whole time with the game's buffer size, writing silence): the floor,
+# for a device thread wakes for every buffer whatever it plays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
@@ -72,9 +75,12 @@ stop() {
 }
 
 # The bare box for SECONDS: prints microseconds a frame and the frames.
+# Further arguments go to bare_box.
 bare() {
   local w=$1 h=$2 box=$3 seconds=$4 counter=$work/bare.frames pid a b
-  SPINWORD_FRAME_COUNTER=$counter "$build/bare_box" --width "$w" --height "$h" --box "$box" &
+  shift 4
+  SPINWORD_FRAME_COUNTER=$counter SDL_AUDIODRIVER=dummy \
+    "$build/bare_box" --width "$w" --height "$h" --box "$box" "$@" &
   pid=$!
   sleep 1.5
   a=$(sample "$pid" "$counter")
@@ -113,6 +119,8 @@ game() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", a / b }'; }
+# CPU microseconds a second of a run: US a frame, FRAMES, SECONDS.
+per_second() { awk -v u="$1" -v f="$2" -v s="$3" 'BEGIN { printf "%.1f\n", u * f / s }'; }
 
 big_box=$((290 * 1080 / 480))
 : >"$work/results"
@@ -126,12 +134,20 @@ for run in $(seq "$runs"); do
   out=$(bare 1920 1080 "$big_box" "$seconds")
   read -r bare_big bare_big_frames <<<"$out"
   out=$(game --scale 1)
-  read -r sound sound_frames _ <<<"$out"
+  read -r sound sound_frames sound_seconds <<<"$out"
+  out=$(bare 640 480 290 "$seconds" --sound-samples 1024)
+  read -r bare_sound bare_sound_frames <<<"$out"
+  game_extra=$(awk -v a="$(per_second "$sound" "$sound_frames" "$sound_seconds")" \
+    -v b="$(per_second "$muted" "$muted_frames" "$seconds")" 'BEGIN { print a - b }')
+  bare_extra=$(awk -v a="$(per_second "$bare_sound" "$bare_sound_frames" "$seconds")" \
+    -v b="$(per_second "$bare_small" "$bare_small_frames" "$seconds")" 'BEGIN { print a - b }')
   echo "run $run, us a frame (frames): game 640x480 $muted ($muted_frames)," \
        "bare 290 box $bare_small ($bare_small_frames); game 1920x1080 $full ($full_frames)," \
-       "bare $big_box box $bare_big ($bare_big_frames); game with sound $sound ($sound_frames)" >&2
+       "bare $big_box box $bare_big ($bare_big_frames); game with sound $sound ($sound_frames)," \
+       "bare box with a sound device $bare_sound ($bare_sound_frames); the sound's us a second:" \
+       "game $game_extra, bare device $bare_extra" >&2
   echo "$(ratio "$muted" "$bare_small") $(ratio "$full" "$bare_big") $(ratio "$sound" "$bare_small")" \
-       "$(ratio "$sound" "$muted")" >>"$work/results"
+       "$(ratio "$sound" "$muted") $(ratio "$game_extra" "$bare_extra")" >>"$work/results"
 done
 col() { awk -v c="$1" '{ print $c }' "$work/results" | median; }
 echo "CPU a frame as a ratio, median of $runs runs ($spins spins each):"
@@ -139,3 +155,4 @@ echo "  640 x 480 window, muted, to the bare 290 x 290 box:            $(col 1)"
 echo "  1920 x 1080 fullscreen, muted, to the bare $big_box x $big_box box:       $(col 2)"
 echo "  640 x 480 window with sound (SDL dummy driver), to the bare box: $(col 3)"
 echo "  640 x 480 window with sound, to the muted game:                 $(col 4)"
+echo "  the sound's CPU a second, to a bare sound device's:             $(col 5)"

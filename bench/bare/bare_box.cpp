@@ -6,7 +6,11 @@
 // frames are counted as the game's are (frame_counter.h), so
 // bench/window_frames.sh measures both alike.
 //
-//   bare_box [--width W] [--height H] [--box SIDE] [--frame-ms MS]
+// With --sound-samples N it also keeps a sound device open the whole time,
+// as the game opens its own (44,100 Hz, mono, 16-bit, buffers of N
+// samples), its callback writing silence: the floor for the game's sound.
+//
+//   bare_box [--width W] [--height H] [--box SIDE] [--frame-ms MS] [--sound-samples N]
 // runs until the window is closed or the program is ended (SIGTERM).
 #include <SDL.h>
 
@@ -24,7 +28,8 @@ struct Options {
   int width = 640;
   int height = 480;
   int box = 290;
-  int frameMs = 40;  // the wheel's step
+  int frameMs = 40;      // the wheel's step
+  int soundSamples = 0;  // no sound device
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -39,6 +44,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->box = value;
     else if (std::strcmp(argv[i], "--frame-ms") == 0)
       o->frameMs = value;
+    else if (std::strcmp(argv[i], "--sound-samples") == 0)
+      o->soundSamples = value;
     else
       return false;
   }
@@ -67,7 +74,10 @@ void DrawBox(SDL_Surface* surface, const SDL_Rect& box, int frame) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) {
-    std::fputs("usage: bare_box [--width W] [--height H] [--box SIDE] [--frame-ms MS]\n", stderr);
+    std::fputs(
+        "usage: bare_box [--width W] [--height H] [--box SIDE] [--frame-ms MS] "
+        "[--sound-samples N]\n",
+        stderr);
     return 2;
   }
   // As the game's window does on X11: the surface through shared memory,
@@ -86,6 +96,23 @@ int main(int argc, char** argv) {
   }
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   SDL_UpdateWindowSurface(window);
+  if (o.soundSamples > 0) {
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = static_cast<Uint16>(o.soundSamples);
+    want.callback = [](void*, Uint8* stream, int bytes) { std::memset(stream, 0, bytes); };
+    SDL_AudioDeviceID device = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+      device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+      std::fprintf(stderr, "bare_box: no sound device: %s\n", SDL_GetError());
+      SDL_Quit();
+      return 1;
+    }
+    SDL_PauseAudioDevice(device, 0);  // closed by SDL_Quit
+  }
   spin::FrameCounterFile counter = spin::FrameCounterFile::FromEnvironment();
 
   const SDL_Rect box{(o.width - o.box) / 2, (o.height - o.box) / 2, o.box, o.box};
