@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "machine/vector_loop.h"
+
 namespace spin {
 
 namespace {
@@ -35,27 +37,16 @@ struct Clip {
   bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-// The loops that write a target row, built also for AVX2 where the compiler
-// can (its 32-bit multiplies), the processor choosing at the start.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones) && !defined(__clang__)
-#define SPIN_ROW_LOOP __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef SPIN_ROW_LOOP
-#define SPIN_ROW_LOOP
-#endif
-
 // A target row that takes one image row alone, from its sums across.
-SPIN_ROW_LOOP void PackRow(const uint16_t* sums, int n, Packer pack, uint32_t* out) {
+SPIN_VECTOR_LOOP void PackRow(const uint16_t* sums, int n, Packer pack, uint32_t* out) {
   const uint16_t *red = sums, *green = sums + n, *blue = sums + 2 * n;
   for (int i = 0; i < n; ++i)
     out[i] = pack((red[i] + 128u) >> 8, (green[i] + 128u) >> 8, (blue[i] + 128u) >> 8);
 }
 
 // A target row across two image rows, `down0` 256ths from the upper.
-SPIN_ROW_LOOP void BlendRows(const uint16_t* upper, const uint16_t* lower, int n, uint32_t down0,
-                             Packer pack, uint32_t* out) {
+SPIN_VECTOR_LOOP void BlendRows(const uint16_t* upper, const uint16_t* lower, int n, uint32_t down0,
+                                Packer pack, uint32_t* out) {
   const uint32_t down1 = 256u - down0;
   for (int i = 0; i < n; ++i) {
     auto channel = [&](int k) {

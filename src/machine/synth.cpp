@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "machine/vector_loop.h"
+
 namespace spin {
 
 namespace {
@@ -39,17 +41,6 @@ double SineOf(uint32_t phase) {
   return table.at[i] + (table.at[i + 1] - table.at[i]) * within;
 }
 
-// The loops over a block of samples, built also for AVX2 where the compiler
-// can, the processor choosing at the start.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones) && !defined(__clang__)
-#define SPIN_SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef SPIN_SAMPLE_LOOP
-#define SPIN_SAMPLE_LOOP
-#endif
-
 // Samples are summed a block at a time, harmonic by harmonic: each sample's
 // sum is a chain of dependent steps, and a block keeps many chains going at
 // once.
@@ -57,7 +48,7 @@ constexpr int kBlock = 64;
 
 // The odd harmonics 1, 3, 5, ... up to `highest` of each sample of a block,
 // weighted 1/k, from the sine of each sample's phase.
-SPIN_SAMPLE_LOOP void SumHarmonics(const double* sin1, int highest, double* sum) {
+SPIN_VECTOR_LOOP void SumHarmonics(const double* sin1, int highest, double* sum) {
   double twoCos2[kBlock], previous[kBlock], current[kBlock];
   for (int i = 0; i < kBlock; ++i) {
     twoCos2[i] = 2.0 - 4.0 * sin1[i] * sin1[i];  // 2 cos(2 theta)
