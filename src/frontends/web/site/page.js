@@ -85,6 +85,8 @@
   const viewContext = view.getContext('2d', {desynchronized: true, alpha: false});
   let drawPending = false;
   let dirty = null;  // the picture's changed rectangle {x0, y0, x1, y1} since the last drawing
+  let programDrew = false;   // into its picture
+  let pictureShown = false;  // the program's picture, in the view
   // Draws the picture's rectangle into the view: only what a change touches
   // (a cursor's blink is a cell), with two pixels around it so that the
   // smoothing at its edges takes the true neighbours, then clipped to it.
@@ -118,6 +120,9 @@
                             x0 * kx, y0 * ky, (x1 - x0) * kx, (y1 - y0) * ky);
     }
     viewContext.restore();
+    // How soon the game shows (bench/web_first_picture.mjs reads it).
+    if (programDrew && !pictureShown) performance.mark('spinword-first-picture');
+    pictureShown = programDrew;
   }
   function drawView() {
     drawPending = false;
@@ -414,7 +419,10 @@
         stopped('SPINWORD is open in another tab or window.', 'Play here', kLost, true);
       },
       message: show,
-      drew: redraw,
+      drew(x, y, w, h) {
+        programDrew = true;
+        redraw(x, y, w, h);
+      },
       blinked: redrawNow,
       screenText: screenChanged,
       exported(status, text, messages) {
