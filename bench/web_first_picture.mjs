@@ -94,7 +94,8 @@ function timeline(browser) {
       name: e.name.replace(location.origin + '/', '') || '(page)',
       start: e.startTime, worker: e.workerStart, response: e.responseStart, end: e.responseEnd,
     }));
-    const marks = [...performance.getEntriesByType('mark'), ...performance.getEntriesByType('paint')]
+    const marks = [...performance.getEntriesByType('mark'),
+                   ...performance.getEntriesByType('paint')]
         .map((e) => ({name: e.name, at: e.startTime}));
     return {files, marks};`);
 }
@@ -162,12 +163,14 @@ try {
   for (const visit of ['first', 'repeat']) {
     figures[visit] = {page: median(page.map((r) => r[visit])),
                       bare: median(bare.map((r) => r[visit]))};
-    console.log(`  ${visit.padEnd(6)} visit  page ${f(figures[visit].page)} (${list(page, visit)})` +
-                `   bare ${f(figures[visit].bare)} (${list(bare, visit)})`);
+    console.log(`  ${visit.padEnd(6)} visit  page ${f(figures[visit].page)} ` +
+                `(${list(page, visit)})   bare ${f(figures[visit].bare)} (${list(bare, visit)})`);
   }
   console.log('as a ratio to the bare page:');
-  for (const visit of ['first', 'repeat'])
-    console.log(`  ${visit.padEnd(6)} visit  ${(figures[visit].page / figures[visit].bare).toFixed(2)}`);
+  for (const visit of ['first', 'repeat']) {
+    const ratio = figures[visit].page / figures[visit].bare;
+    console.log(`  ${visit.padEnd(6)} visit  ${ratio.toFixed(2)}`);
+  }
   if (options.timeline) {
     const last = page[page.length - 1];
     printTimeline('the page, first visit', last.firstTimeline);

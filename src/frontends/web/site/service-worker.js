@@ -68,7 +68,8 @@ self.addEventListener('fetch', (event) => {
     // Kept without its query (?until=... is for tests): one copy a file.
     const kept = await caches.match(request, {ignoreSearch: true});
     if (kept) {
-      // Once the page has what it asked for.
+      // The page comes from the kept copy; meanwhile, the server is asked
+      // for a new build.
       if (request.mode === 'navigate') event.waitUntil(refreshSite());
       return answer(kept);
     }
