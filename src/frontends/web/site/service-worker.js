@@ -45,12 +45,17 @@ async function refreshSite() {
 }
 
 // A kept file as an answer the page keeps in no cache of its own: the
-// browser's memory would answer a later visit with a file of an older
-// build beside the others of the new one.
-function answer(kept) {
+// browser's memory would answer a later visit with a script of an older
+// build beside the others of the new one. What the page's scripts fetch
+// themselves (the WebAssembly) does not stay there: it goes as it is kept.
+// (The body as the kept blob, not as a stream, which would pass through
+// this worker piece by piece.)
+async function answer(request, kept) {
+  if (request.destination === '') return kept;
   const headers = new Headers(kept.headers);
   headers.set('Cache-Control', 'no-cache');
-  return new Response(kept.body, {status: kept.status, statusText: kept.statusText, headers});
+  return new Response(await kept.blob(), {status: kept.status, statusText: kept.statusText,
+                                          headers});
 }
 
 self.addEventListener('install', (event) => {
@@ -71,7 +76,7 @@ self.addEventListener('fetch', (event) => {
       // The page comes from the kept copy; meanwhile, the server is asked
       // for a new build.
       if (request.mode === 'navigate') event.waitUntil(refreshSite());
-      return answer(kept);
+      return answer(request, kept);
     }
     return fetch(request);
   })());
