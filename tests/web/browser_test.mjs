@@ -1047,6 +1047,34 @@ test('after one visit the page plays with the server gone, and installs as an ap
   }
 });
 
+test('the kept copy answers a visit, and a new build served is kept for the next one',
+     async () => {
+  const page = new Page(await driver.openBrowser(join(work, 'profile-new-build')));
+  const built = join(root, 'build-web/site/page.js');
+  const original = readFileSync(built);
+  try {
+    await page.load();
+    await waitFor('the service worker', () =>
+      page.browser.run('return Boolean(navigator.serviceWorker.controller)'));
+    // A new build of the page's script: it says so.
+    writeFileSync(built, Buffer.concat([original, Buffer.from('\nwindow.spinwordBuild = 2;\n')]));
+    await page.load();
+    assert.equal(await page.browser.run('return window.spinwordBuild ?? null'), null,
+                 'the visit waited for the server');
+    // The visit had the worker look for a new build; the next one has it.
+    const served = await waitFor('the new build kept', () => page.browser.run(`
+      return caches.match('page.js').then((r) => r.text())
+          .then((text) => text.includes('spinwordBuild'));`), 10000, 100);
+    assert.ok(served);
+    await page.load();
+    assert.equal(await page.browser.run('return window.spinwordBuild ?? null'), 2,
+                 'the visit after did not have the new build');
+  } finally {
+    writeFileSync(built, original);
+    await page.browser.close();
+  }
+});
+
 test('./web.sh serve builds what changed before it serves, and says nothing when nothing did',
      async () => {
   // The site as a change to the page's script leaves it: the built copy

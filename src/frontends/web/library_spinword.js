@@ -88,6 +88,10 @@ mergeInto(LibraryManager.library, {
   //   holder answers and takes the lease over when it does not (closed
   //   without letting go, crashed, or frozen).
   $spinStore__deps: ['$FS', '$IDBFS'],
+  // The folder web_main.cpp mounts (kDataDir), taken as the script runs;
+  // not by a room's page, which stores nothing (?room=CODE).
+  $spinStore__postset:
+      'if (new URLSearchParams(location.search).get("room") === null) spinStore.begin("/spinword");',
   $spinStore: {
     kLeaseKey: 'lease',  // file entries are keyed by their paths: '/...'
     kAnswerMs: 1000,     // how long a holder has to answer
@@ -107,15 +111,27 @@ mergeInto(LibraryManager.library, {
 
     // Opens the folder's database and takes the lease, waiting while a page
     // that is there holds it; then done(null), or done(error) when
-    // IndexedDB cannot be used.
-    open: function(path, done) {
+    // IndexedDB cannot be used. Begun as the program's script runs (see
+    // the postset), while its WebAssembly compiles; the program's mount
+    // waits for it then.
+    opening: null,       // {path, settled, error, done} once begun
+    begin: function(path) {
+      if (this.opening) return;
       var store = this;
+      var opening = store.opening = {path: path, settled: false, error: null, done: null};
+      function done(error) {
+        opening.settled = true;
+        opening.error = error;
+        if (opening.done) opening.done(error);
+      }
+      // Without IndexedDB, IDBFS's own check aborts the program.
+      if (typeof indexedDB == 'undefined') return done(new Error('no IndexedDB'));
       var random = new Uint32Array(2);
       crypto.getRandomValues(random);
       store.me = random[0].toString(36) + '-' + random[1].toString(36);
       store.releasedKey = 'spinword released ' + path;
       IDBFS.reconcile = function(src, dst, callback) { store.reconcile(src, dst, callback); };
-      IDBFS.getDB(path, function(error, db) {
+      store.openDB(path, function(error, db) {
         if (error) return done(error);
         store.db = db;
         if (typeof BroadcastChannel != 'undefined') {
@@ -129,6 +145,28 @@ mergeInto(LibraryManager.library, {
         store.take(null, done);
       });
     },
+    // IDBFS's database, as the page opened it as it came (index.html) when
+    // that is IDBFS's own.
+    openDB: function(path, callback) {
+      var early = window['spinwordEarly'] && window['spinwordEarly']['store'];
+      if (!early || early['name'] !== path) return IDBFS.getDB(path, callback);
+      early['db'].then(function(db) {
+        if (db && db.version === IDBFS.DB_VERSION &&
+            db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+          IDBFS.dbs[path] = db;
+        } else if (db) {
+          db.close();  // IDBFS brings it up to date
+        }
+        IDBFS.getDB(path, callback);
+      });
+    },
+    open: function(path, done) {
+      this.begin(path);
+      var opening = this.opening;
+      if (opening.path !== path) throw new Error('the store was begun for ' + opening.path);
+      if (opening.settled) done(opening.error);
+      else opening.done = done;
+    },
 
     // Takes the lease when no page holds it, or when `gone` (a holder that
     // did not answer) still does; otherwise asks the holder.
@@ -137,7 +175,8 @@ mergeInto(LibraryManager.library, {
       var holder = null, seen = null;
       var tx;
       try {
-        tx = store.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        // Not kept through a crash: a holder gone that way does not answer.
+        tx = store.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite', {durability: 'relaxed'});
       } catch (e) {
         return done(e);
       }

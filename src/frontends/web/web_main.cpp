@@ -34,7 +34,8 @@ namespace spin {
 
 namespace {
 
-// Where SPINWORD.DAT and CHAMP.DAT live: the IndexedDB folder.
+// Where SPINWORD.DAT and CHAMP.DAT live: the IndexedDB folder (the page
+// begins to open it before the program runs: library_spinword.js).
 const std::filesystem::path kDataDir = "/spinword";
 // The starter puzzles, built into the page.
 const std::filesystem::path kStarterFile = std::filesystem::path("/starter") / kPuzzleFileName;

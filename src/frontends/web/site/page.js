@@ -85,6 +85,8 @@
   const viewContext = view.getContext('2d', {desynchronized: true, alpha: false});
   let drawPending = false;
   let dirty = null;  // the picture's changed rectangle {x0, y0, x1, y1} since the last drawing
+  let programDrew = false;   // into its picture
+  let pictureShown = false;  // the program's picture, in the view
   // Draws the picture's rectangle into the view: only what a change touches
   // (a cursor's blink is a cell), with two pixels around it so that the
   // smoothing at its edges takes the true neighbours, then clipped to it.
@@ -118,6 +120,12 @@
                             x0 * kx, y0 * ky, (x1 - x0) * kx, (y1 - y0) * ky);
     }
     viewContext.restore();
+    if (programDrew && !pictureShown) {
+      // How soon the game shows (bench/web_first_picture.mjs reads it).
+      performance.mark('spinword-first-picture');
+      keepOffline();
+    }
+    pictureShown = programDrew;
   }
   function drawView() {
     drawPending = false;
@@ -375,6 +383,16 @@
     canvas: screen,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    // The WebAssembly that index.html began to compile.
+    instantiateWasm(imports, receive) {
+      const early = window.spinwordEarly;
+      const compiled = (early && early.wasm) || Promise.reject(new Error('no WebAssembly here'));
+      compiled.then(async (module) => ({module,
+                                        instance: await WebAssembly.instantiate(module, imports)}))
+          .then(({module, instance}) => receive(instance, module),
+                (error) => show('The program could not be loaded: ' + error, true));
+      return {};
+    },
     onRuntimeInitialized() {
       programLoaded = true;
       fitView();
@@ -414,7 +432,10 @@
         stopped('SPINWORD is open in another tab or window.', 'Play here', kLost, true);
       },
       message: show,
-      drew: redraw,
+      drew(x, y, w, h) {
+        programDrew = true;
+        redraw(x, y, w, h);
+      },
       blinked: redrawNow,
       screenText: screenChanged,
       exported(status, text, messages) {
@@ -484,25 +505,28 @@
 
   // ---- Offline: the service worker keeps the site ----
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('service-worker.js').catch(
-        (error) => console.warn('No offline copy: ' + error));
+  // Once the game shows (or a while after the start, whatever the program
+  // does): the worker's first copy of the site is work the first picture
+  // need not wait for.
+  const kOfflineLateMs = 5000;
+  let offlineAsked = false;
+  function keepOffline() {
+    if (offlineAsked) return;
+    offlineAsked = true;
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('service-worker.js').catch(
+          (error) => console.warn('No offline copy: ' + error));
+    }
   }
+  setTimeout(keepOffline, kOfflineLateMs);
 
   // ---- Start ----
 
-  function start() {
-    const program = document.createElement('script');
-    program.src = 'spinword.js';
-    document.body.appendChild(program);
-  }
-
-  // One page at a time stores the files (spinword.js waits until no other
-  // page has them; a room's page keeps none: the server plays, see
-  // room.js). A page kept to come back to would come back without them: it
-  // starts again.
+  // The program, spinword.js, runs next (index.html). One page at a time
+  // stores the files (spinword.js waits until no other page has them; a
+  // room's page keeps none: the server plays, see room.js). A page kept to
+  // come back to would come back without them: it starts again.
   window.addEventListener('pageshow', (e) => {
     if (e.persisted) location.reload();
   });
-  start();
 })();
