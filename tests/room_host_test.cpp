@@ -47,5 +47,19 @@ TEST(RoomHost, KeysTypedAheadAreJudgedWhenTheProgramTakesThem) {
   EXPECT_EQ(program.game.namingPlayer, 2);
 }
 
+// A room that closes while player 1's keys still wait (typed as the server
+// stopped) starts no new game: it would be recorded as a game of its own.
+TEST(RoomHost, AClosingRoomStartsNoNewGameForKeysStillWaiting) {
+  testing::TempDir dir;
+  RoomHost host([](uint64_t, std::string) {});
+  host.SetSeatsPresent({false, true, false, false});
+  Program program(host, dir.path());
+  host.StartGame();
+  host.Watch(&program);
+  host.PushKey(1, 7, ScriptItems(std::get<KeyScript>(ParseKeyScript("T")))[0].key);
+  host.Close();
+  EXPECT_FALSE(host.AwaitNewGame(program.machine));
+}
+
 }  // namespace
 }  // namespace spin

@@ -162,6 +162,11 @@ bool RoomHost::AwaitNewGame(const Machine& machine) {
   send_(0, NoticeMessage(kGameEnded));
   EnterPhase(PhaseName(Phase::End));
   for (;;) {
+    // A room that closes starts no game, whatever keys are still waiting.
+    {
+      std::lock_guard lock(mutex_);
+      if (closing_) return false;
+    }
     bool start = false;
     TakeInbound([&] { return !start; },
                 [&](const Inbound& in) {
@@ -174,10 +179,6 @@ bool RoomHost::AwaitNewGame(const Machine& machine) {
                                                      : kNewGameFromSeatOne));
                 });
     if (start) return true;
-    {
-      std::lock_guard lock(mutex_);
-      if (closing_) return false;
-    }
     Sleep(Deadline(gameStart_, kForever));
   }
 }
