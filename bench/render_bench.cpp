@@ -114,5 +114,37 @@ BENCHMARK(BM_PaletteStepScaled)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
+// A frame that changes most of the picture in a window of range(0) x
+// range(1): the game screen drawn over a cleared one, or cleared again, in
+// turn, and the picture brought up and scaled (at a blended size every pixel
+// of the change is numbered again).
+void BM_WholeChangeScaled(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> target(
+      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  Spin spin;
+  ShownPicture picture;
+  PictureScaler scaler;
+  const Viewport v = FitScreen(w, h);
+  const PixelTarget pixels = SurfaceTarget(target.get());
+  bool cleared = false;
+  for (auto _ : state) {
+    cleared = !cleared;
+    if (cleared)
+      spin.p.con.Cls();
+    else
+      PrepareGameScreen(spin.p);
+    if (const std::optional<PixelArea> area = picture.Update(spin.p.machine.screen, false))
+      scaler.Draw(picture, v, pixels, WindowRegion(*area, v, kPixelHeight));
+    benchmark::DoNotOptimize(target->pixels);
+  }
+}
+BENCHMARK(BM_WholeChangeScaled)
+    ->ArgNames({"w", "h"})
+    ->Args({640, 480})
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace spin
