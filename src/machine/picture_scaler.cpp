@@ -244,9 +244,19 @@ bool PictureScaler::NumberPixels(int x0, int y0, int x1, int y1) {
   const int width = tapsWidth_;
   for (int y = y0; y < y1; ++y) {
     const Tap& row = rows_[static_cast<size_t>(y)];
+    uint16_t* numbers = &blendOf_[static_cast<size_t>(y) * tapsView_.w];
+    // A row that takes the same image rows by the same shares as the row
+    // above has its numbers.
+    if (y > y0) {
+      const Tap& above = rows_[static_cast<size_t>(y - 1)];
+      if (above.first == row.first && above.second == row.second && above.share == row.share) {
+        std::memcpy(numbers + x0, numbers - tapsView_.w + x0,
+                    static_cast<size_t>(x1 - x0) * sizeof *numbers);
+        continue;
+      }
+    }
     const uint8_t* upper = &blendIndices_[static_cast<size_t>(row.first) * width];
     const uint8_t* lower = &blendIndices_[static_cast<size_t>(row.second) * width];
-    uint16_t* numbers = &blendOf_[static_cast<size_t>(y) * tapsView_.w];
     // Neighbours mostly share a blend: the last one found is tried first.
     uint64_t lastKey = std::numeric_limits<uint64_t>::max();
     uint16_t lastNumber = 0;
