@@ -85,25 +85,34 @@ BENCHMARK(BM_ScalePicture)
     ->Args({1920, 1080, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// A window of w x h kept up to date with the spin's screen as the window
+// frontend keeps it: the picture brought up, the region that changed scaled.
+struct ScaledWindow {
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> target;
+  Spin spin;
+  ShownPicture picture;
+  PictureScaler scaler;
+  Viewport v;
+  ScaledWindow(int w, int h)
+      : target(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)),
+        v(FitScreen(w, h)) {
+    Frame();
+  }
+  void Frame() {
+    if (const std::optional<PixelArea> area = picture.Update(spin.p.machine.screen, false))
+      scaler.Draw(picture, v, SurfaceTarget(target.get()), WindowRegion(*area, v, kPixelHeight));
+    benchmark::DoNotOptimize(target->pixels);
+  }
+};
+
 // A whole frame of a spin's step in a window of range(0) x range(1): the
 // palette step and the hub's value drawn, the picture brought up to them and
 // the region they change scaled into the window.
 void BM_PaletteStepScaled(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  std::unique_ptr<SDL_Surface, SurfaceDeleter> target(
-      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
-  Spin spin;
-  ShownPicture picture;
-  PictureScaler scaler;
-  const Viewport v = FitScreen(w, h);
-  const PixelTarget pixels = SurfaceTarget(target.get());
-  scaler.Draw(picture, v, pixels,
-              WindowRegion(*picture.Update(spin.p.machine.screen, false), v, kPixelHeight));
+  ScaledWindow window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
-    spin.Step();
-    if (const std::optional<PixelArea> area = picture.Update(spin.p.machine.screen, false))
-      scaler.Draw(picture, v, pixels, WindowRegion(*area, v, kPixelHeight));
-    benchmark::DoNotOptimize(target->pixels);
+    window.spin.Step();
+    window.Frame();
   }
 }
 BENCHMARK(BM_PaletteStepScaled)
@@ -115,28 +124,19 @@ BENCHMARK(BM_PaletteStepScaled)
     ->Unit(benchmark::kMicrosecond);
 
 // A frame that changes most of the picture in a window of range(0) x
-// range(1): the game screen drawn over a cleared one, or cleared again, in
-// turn, and the picture brought up and scaled (at a blended size every pixel
-// of the change is numbered again).
+// range(1): the game screen cleared, or drawn over the cleared one, in turn,
+// and the picture brought up and scaled (at a blended size every pixel of
+// the change is numbered again).
 void BM_WholeChangeScaled(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  std::unique_ptr<SDL_Surface, SurfaceDeleter> target(
-      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
-  Spin spin;
-  ShownPicture picture;
-  PictureScaler scaler;
-  const Viewport v = FitScreen(w, h);
-  const PixelTarget pixels = SurfaceTarget(target.get());
+  ScaledWindow window(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   bool cleared = false;
   for (auto _ : state) {
     cleared = !cleared;
     if (cleared)
-      spin.p.con.Cls();
+      window.spin.p.con.Cls();
     else
-      PrepareGameScreen(spin.p);
-    if (const std::optional<PixelArea> area = picture.Update(spin.p.machine.screen, false))
-      scaler.Draw(picture, v, pixels, WindowRegion(*area, v, kPixelHeight));
-    benchmark::DoNotOptimize(target->pixels);
+      PrepareGameScreen(window.spin.p);
+    window.Frame();
   }
 }
 BENCHMARK(BM_WholeChangeScaled)
