@@ -240,6 +240,25 @@ void PictureScaler::Recolor(const Palette& palette, const PixelTarget& target) {
     if (blends_[n].colors & changed) blendPixels_[n] = BlendPixel(blends_[n]);
 }
 
+bool PictureScaler::NumberOf(uint64_t key, uint16_t* number) {
+  auto [at, added] = blendNumbers_.try_emplace(key, static_cast<uint16_t>(blends_.size()));
+  if (added) {
+    if (blends_.size() > std::numeric_limits<uint16_t>::max()) {
+      blendNumbers_.erase(at);
+      return false;
+    }
+    Blend b;
+    for (int k = 0; k < 4; ++k) b.index[k] = static_cast<uint8_t>(key >> (4 * k) & 15);
+    b.across = static_cast<uint16_t>(key >> 16 & 511);
+    b.down = static_cast<uint16_t>(key >> 25 & 511);
+    for (uint8_t i : b.index) b.colors = static_cast<uint16_t>(b.colors | 1u << i);
+    blends_.push_back(b);
+    blendPixels_.push_back(BlendPixel(b));
+  }
+  *number = at->second;
+  return true;
+}
+
 bool PictureScaler::NumberPixels(int x0, int y0, int x1, int y1) {
   const int width = tapsWidth_;
   for (int y = y0; y < y1; ++y) {
@@ -271,23 +290,8 @@ bool PictureScaler::NumberPixels(int x0, int y0, int x1, int y1) {
       const uint64_t key = i0 | i1 << 4 | i2 << 8 | i3 << 12 | uint64_t{uint32_t(c.share)} << 16 |
                            uint64_t{uint32_t(row.share)} << 25;
       if (key != lastKey) {
-        auto [at, added] = blendNumbers_.try_emplace(key, static_cast<uint16_t>(blends_.size()));
-        if (added) {
-          if (blends_.size() > std::numeric_limits<uint16_t>::max()) {
-            blendNumbers_.erase(at);
-            return false;
-          }
-          Blend b;
-          b.index = {static_cast<uint8_t>(i0), static_cast<uint8_t>(i1), static_cast<uint8_t>(i2),
-                     static_cast<uint8_t>(i3)};
-          b.across = static_cast<uint16_t>(c.share);
-          b.down = static_cast<uint16_t>(row.share);
-          b.colors = static_cast<uint16_t>(1u << i0 | 1u << i1 | 1u << i2 | 1u << i3);
-          blends_.push_back(b);
-          blendPixels_.push_back(BlendPixel(b));
-        }
+        if (!NumberOf(key, &lastNumber)) return false;
         lastKey = key;
-        lastNumber = at->second;
       }
       numbers[x] = lastNumber;
     }

@@ -84,6 +84,10 @@ class PictureScaler {
   // Numbers viewport pixels [x0, x1) x [y0, y1) (viewport coordinates) from
   // the indices kept. False when the numbers ran out.
   bool NumberPixels(int x0, int y0, int x1, int y1);
+  // The number of the blend `key` packs (its four indices, 4 bits each, then
+  // its across and down shares, 9 bits each), numbered now if it is new.
+  // False when the numbers ran out.
+  bool NumberOf(uint64_t key, uint16_t* number);
   // Every viewport pixel numbered afresh, from `indices`.
   bool NumberAll(const std::vector<uint8_t>& indices);
   uint32_t BlendPixel(const Blend& b) const;
