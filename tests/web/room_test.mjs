@@ -174,6 +174,10 @@ test('two devices play a round from their seats, as the server plays it', async 
   const ann = new Device(await driver.openBrowser(join(work, 'ann')), 'ANN');
   const bob = new Device(await driver.openBrowser(join(work, 'bob')), 'BOB');
   const both = [ann, bob];
+  // Their browsers go with the test: stopping the driver leaves them running.
+  t.after(async () => {
+    for (const device of both) await device.browser.close().catch(() => {});
+  });
 
   // A key the server takes: the screen before it is noted (null: the
   // screen moves on by itself, a countdown).
